@@ -13,34 +13,61 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace benchkit {
 
-// The same selection in plain SQLite, read as the routine reads it: through the partial indexes
-// of live and collected orders, each term the index's own condition as the file keeps it and a
-// range of its date key (bound as date serials, ?1 and ?2).
-inline QString RawBatchWhere(sqlite3* h, freetext::BatchSelection s)
-{
-    auto found = [&](const char* index, const char* column) {
+// The same selection in plain SQLite, read as the routine reads it. Its tickets first, in
+// order: each kind's terms a range of the key of its partial index of live or collected orders,
+// with the index's own condition as the file keeps it, the date bound as serials (?1 and ?2). The
+// routine's statement searches the four indexes (SQLite's plan for its terms); here each term
+// names its index, as SQLite would otherwise take the status the terms share through SoStatus.
+// Then the rows of `freetext::kBatchTicketsARead` tickets at a time (?3 on) by ticket, each kind
+// asked again with its status first as a sum, as the routine asks.
+class RawBatchWhere {
+public:
+    RawBatchWhere(sqlite3* h, freetext::BatchSelection s)
+    {
+        const bool live = s != freetext::BatchSelection::Collections, collected = s != freetext::BatchSelection::Deliveries;
+        QStringList found, again;
+        if (live)
+            kind(h, "<= 15", {"SoLive", "DDate"}, {"SoLiveUndated", "\"Date\""}, found, again);
+        if (collected)
+            kind(h, "= 25", {"SoCollected", "\"CDate\""}, {"SoCollectedUndated", "\"Date\""}, found, again);
+        tickets = found.join(QLatin1String(" UNION ")) + QStringLiteral(" ORDER BY 1");
+        rows = again.join(QLatin1String(" OR "));
+    }
+    QString tickets; // the statement of the tickets
+    QString rows; // the condition asked again of their rows
+
+private:
+    struct Term {
+        const char* index;
+        const char* column;
+    };
+    static QString condition(sqlite3* h, const char* index)
+    {
         sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'SO__%1'").arg(QLatin1String(index)));
         const QString sql = sqlite3_step(st) == SQLITE_ROW ? Text(st, 0) : QString();
         sqlite3_finalize(st);
         const qsizetype where = sql.indexOf(QLatin1String(") WHERE "));
         if (where < 0)
             Die(QStringLiteral("the company has no partial index SO__%1: open it with the program first").arg(QLatin1String(index)));
-        return QStringLiteral("(%1 AND %2)").arg(sql.mid(where + 8), RawDateRange(column).replace(QLatin1String("? AND ?"), QLatin1String("?1 AND ?2")));
-    };
-    const QString live = found("SoLive", "DDate") + QStringLiteral(" OR ") + found("SoLiveUndated", "\"Date\"");
-    const QString collected = found("SoCollected", "\"CDate\"") + QStringLiteral(" OR ") + found("SoCollectedUndated", "\"Date\"");
-    QString where = live + QStringLiteral(" OR ") + collected;
-    if (s == freetext::BatchSelection::Deliveries)
-        where = live;
-    else if (s == freetext::BatchSelection::Collections)
-        where = collected;
-    return QStringLiteral("SoNo IN (SELECT SoNo FROM So WHERE %1)").arg(where);
-}
+        return sql.mid(where + 8);
+    }
+    static void kind(sqlite3* h, const char* status, const Term& dated, const Term& undated, QStringList& found, QStringList& again)
+    {
+        auto range = [](const Term& t) { return RawDateRange(t.column).replace(QLatin1String("? AND ?"), QLatin1String("?1 AND ?2")); };
+        const QString undatedCondition = condition(h, undated.index);
+        for (const Term& t : {dated, undated})
+            found << QStringLiteral("SELECT SoNo FROM So INDEXED BY SO__%1 WHERE %2 AND %3").arg(QLatin1String(t.index), condition(h, t.index), range(t));
+        again << QStringLiteral("(\"Status\" + 0 %1 AND (%2 OR (%3 AND %4)))").arg(QLatin1String(status), range(dated), undatedCondition, range(undated));
+    }
+};
 
 // Batch Edit's rows of a selection, one at a time in ticket order.
 class RawBatch {
@@ -55,20 +82,36 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW)
             m_regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
         sqlite3_finalize(st);
+        const RawBatchWhere where(h, s);
+        st = Prepare(h, where.tickets);
+        BindPeriod(st, from, to);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_tickets.push_back(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
         // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
+        QString list;
+        for (int i = 0; i < freetext::kBatchTicketsARead; ++i)
+            list += QStringLiteral("%1?%2").arg(i ? QStringLiteral(", ") : QString()).arg(i + 3);
         m_st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
-                                         "(SELECT Count(*) FROM SOItems I WHERE I.SoNo = So.SoNo), "
-                                         "(SELECT Sum(Net) FROM SOItems I WHERE I.SoNo = So.SoNo), "
-                                         "(SELECT Sum(VATAmt) FROM SOItems I WHERE I.SoNo = So.SoNo) FROM So WHERE %1 ORDER BY SoNo")
-                              .arg(RawBatchWhere(h, s)));
-        sqlite3_bind_double(m_st, 1, vb::DateToSerial(from));
-        sqlite3_bind_double(m_st, 2, vb::DateToSerial(to));
+                                         "(SELECT sum(coalesce(Net, 0) + coalesce(VATAmt, 0)) FROM SOItems I WHERE I.SoNo = So.SoNo) "
+                                         "FROM So WHERE SoNo IN (%1) AND (%2) ORDER BY SoNo")
+                              .arg(list, where.rows));
+        BindPeriod(m_st, from, to);
+        bindNext();
     }
     ~RawBatch() { sqlite3_finalize(m_st); }
     RawBatch(const RawBatch&) = delete;
     RawBatch& operator=(const RawBatch&) = delete;
 
-    bool Next() { return sqlite3_step(m_st) == SQLITE_ROW; }
+    bool Next()
+    {
+        while (m_bound > 0) {
+            if (sqlite3_step(m_st) == SQLITE_ROW)
+                return true;
+            bindNext();
+        }
+        return false;
+    }
     freetext::BatchRow Row() const
     {
         auto name = [](const QHash<int, QString>& names, int n) { return n > 0 ? names.value(n) : QString(); };
@@ -79,8 +122,7 @@ public:
         r.cells[freetext::bcAddress] = freetext::BatchAddress(Text(st, 1), Text(st, 2));
         r.cells[freetext::bcTel] = Text(st, 3);
         r.cells[freetext::bcSkip] = name(m_skips, sqlite3_column_int(st, 4));
-        r.cells[freetext::bcPrice] = sqlite3_column_int(st, 9) > 0
-                                         ? vb::Format(sqlite3_column_double(st, 10) + sqlite3_column_double(st, 11), QStringLiteral("0.00"))
+        r.cells[freetext::bcPrice] = sqlite3_column_type(st, 9) != SQLITE_NULL ? vb::Format(sqlite3_column_double(st, 9), QStringLiteral("0.00"))
                                      : sqlite3_column_type(st, 5) == SQLITE_NULL ? QString()
                                                                                  : vb::CStr(sqlite3_column_double(st, 5));
         r.cells[freetext::bcOnRoad] = sqlite3_column_int(st, 6) ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -90,7 +132,24 @@ public:
     }
 
 private:
+    static void BindPeriod(sqlite3_stmt* st, const QDate& from, const QDate& to)
+    {
+        sqlite3_bind_double(st, 1, vb::DateToSerial(from));
+        sqlite3_bind_double(st, 2, vb::DateToSerial(to));
+    }
+    // The next tickets' rows, a shorter list filled up with its last ticket; none bound after the last.
+    void bindNext()
+    {
+        sqlite3_reset(m_st);
+        m_bound = int(std::min(m_tickets.size() - m_at, size_t(freetext::kBatchTicketsARead)));
+        for (int i = 0; m_bound > 0 && i < freetext::kBatchTicketsARead; ++i)
+            sqlite3_bind_int(m_st, i + 3, m_tickets[m_at + size_t(std::min(i, m_bound - 1))]);
+        m_at += size_t(m_bound);
+    }
     QHash<int, QString> m_skips, m_regs;
+    std::vector<int> m_tickets;
+    size_t m_at = 0; // the tickets whose rows are bound or read
+    int m_bound = 0; // tickets bound now
     sqlite3_stmt* m_st = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "vb/vb.h"
 
 #include <QHash>
+#include <algorithm>
 #include <iterator>
 
 using namespace core;
@@ -30,75 +31,119 @@ QString BatchAddress(const QString& dAdr, const QString& dPc)
     return (cut < 0 ? dAdr : dAdr.left(cut)) + QStringLiteral(", ") + dPc;
 }
 
-BatchStatement BatchRowsStatement(BatchSelection selection, const QDate& from, const QDate& to)
+namespace {
+
+// The selection's condition on So. Each kind is read through a partial index of its orders by
+// its date (SoLive, SoCollected, and the Undated ones by order date for those with none), each
+// term repeating its index's condition as written there. An order's date is the day it is due
+// (live orders) or was collected, its order date when it has none of its own (empty or Null).
+// Asked again of rows read by ticket (`again`), each kind's status goes first, so that a row of
+// the other kind is passed over without working out its dates, and as a sum, so that SQLite
+// reads the rows by ticket rather than searching SoStatus for each.
+QString SelectionWhere(BatchSelection selection, bool again = false)
+{
+    auto kind = [again](const QString& status, const QString& own) {
+        const QString dated = QStringLiteral("CDate(So.%1) Between ? And ?").arg(own);
+        const QString undated = QStringLiteral("(So.%1 = '' Or So.%1 Is Null) AND CDate(So.[Date]) Between ? And ?").arg(own);
+        if (again)
+            return QStringLiteral("(So.Status + 0 %1 AND (%2 OR (%3)))").arg(status, dated, undated);
+        return QStringLiteral("(So.Status %1 AND %2) OR (So.Status %1 AND %3)").arg(status, dated, undated);
+    };
+    const QString live = kind(QStringLiteral("<= 15"), QStringLiteral("DDate"));
+    const QString collected = kind(QStringLiteral("= 25"), QStringLiteral("[CDate]"));
+    switch (selection) {
+    case BatchSelection::Deliveries:
+        return live;
+    case BatchSelection::Collections:
+        return collected;
+    case BatchSelection::Both:
+        break;
+    }
+    return live + QStringLiteral(" OR ") + collected;
+}
+
+// Its parameters: every one the period's first or last day, in that order.
+void AddPeriod(std::vector<vb::Variant>& params, const QString& where, const QDate& from, const QDate& to)
 {
     const vb::Variant first = vb::Variant::fromDate(vb::DateToSerial(from));
     const vb::Variant last = vb::Variant::fromDate(vb::DateToSerial(to));
-    // An order's date is the day it is due (live orders) or was collected, its order date when it
-    // has none of its own (empty or Null). Each kind is read through a partial index of its orders
-    // by that date (SoLive, SoCollected, and the Undated ones by order date for those with none),
-    // each term repeating its index's condition as written there: together they are the
-    // selection, and the reads of the period's orders alone.
-    const QString live = QStringLiteral("(So.Status <= 15 AND CDate(So.DDate) Between ? And ?) OR "
-                                        "(So.Status <= 15 AND (So.DDate = '' Or So.DDate Is Null) AND CDate(So.[Date]) Between ? And ?)");
-    const QString collected = QStringLiteral("(So.Status = 25 AND CDate(So.[CDate]) Between ? And ?) OR "
-                                             "(So.Status = 25 AND (So.[CDate] = '' Or So.[CDate] Is Null) AND CDate(So.[Date]) Between ? And ?)");
-    QString where;
-    switch (selection) {
-    case BatchSelection::Deliveries:
-        where = live;
-        break;
-    case BatchSelection::Collections:
-        where = collected;
-        break;
-    case BatchSelection::Both:
-        where = live + QStringLiteral(" OR ") + collected;
-        break;
-    }
-    // Every parameter is the period's first or last day, in that order.
-    std::vector<vb::Variant> params;
     for (qsizetype i = where.count(QLatin1Char('?')); i > 0; i -= 2)
         params.insert(params.end(), {first, last});
+}
+
+} // namespace
+
+BatchStatement BatchRowsStatement(BatchSelection selection, const QDate& from, const QDate& to)
+{
+    // Together the four terms are the selection, and the reads of the period's orders alone.
+    const QString where = SelectionWhere(selection);
+    std::vector<vb::Variant> params;
+    AddPeriod(params, where, from, to);
+    return {QStringLiteral("SELECT So.SoNo FROM So WHERE ") + where + QStringLiteral(" ORDER BY So.SoNo"), params};
+}
+
+BatchStatement BatchSliceStatement(BatchSelection selection, const QDate& from, const QDate& to, const std::vector<int32_t>& tickets)
+{
+    // One text for every slice, so it is translated once: a shorter list is filled up with its
+    // last ticket. The selection is asked again, so that an order changed since the tickets
+    // were found shows only while it still belongs to it.
+    QString list;
+    std::vector<vb::Variant> params;
+    params.reserve(size_t(kBatchTicketsARead) + 8);
+    for (int i = 0; i < kBatchTicketsARead; ++i) {
+        list += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        params.emplace_back(tickets.empty() ? 0 : tickets[std::min(size_t(i), tickets.size() - 1)]);
+    }
+    const QString where = SelectionWhere(selection, true);
+    AddPeriod(params, where, from, to);
     // The price is the order's value with VAT from its lines (the order forms leave So.SkipPr
-    // unwritten); an order without lines shows SkipPr as stored. One read, in ticket order, so
-    // that the first rows go out while the rest are still to come: the tickets found first, so
-    // that only they are put in order and each row is made as it goes out.
+    // unwritten); an order without lines shows SkipPr as stored.
     return {QStringLiteral("SELECT So.SoNo, So.DAdr, So.DPc, So.DTel, So.TypesNo, So.SkipPr, So.OnRoad, So.DLorry, So.CLorry, "
                            "(SELECT Sum(Nz(SOItems.Net, 0) + Nz(SOItems.VATAmt, 0)) FROM SOItems WHERE SOItems.SoNo = So.SoNo) "
-                           "FROM So WHERE So.SoNo IN (SELECT So.SoNo FROM So WHERE ") +
-                where + QStringLiteral(") ORDER BY So.SoNo"),
+                           "FROM So WHERE So.SoNo IN (") +
+                list + QStringLiteral(") AND (") + where + QStringLiteral(") ORDER BY So.SoNo"),
             params};
 }
 
 void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
                    const std::function<void(std::vector<BatchRow>&&)>& each)
 {
-    const BatchStatement read = BatchRowsStatement(selection, from, to);
+    // The period's tickets first, in order: only they are sorted, and a row is made as its slice
+    // goes out, so the first rows go out before the rest are read.
+    const BatchStatement found = BatchRowsStatement(selection, from, to);
+    std::vector<int32_t> tickets;
+    d.ReadRows(found.sql, found.params, [&](const db::RowView& f) { tickets.push_back(int32_t(f.Long(0))); });
+    if (tickets.empty())
+        return;
     const QHash<int64_t, QString> skips = NamesByNumber(d, QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE TypesNo > 0"));
     const QHash<int64_t, QString> lorries = NamesByNumber(d, QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE LorriesNo > 0"));
     enum { SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, Lines };
     std::vector<BatchRow> rows;
-    rows.reserve(size_t(slice));
-    d.ReadRows(read.sql, read.params, [&](const db::RowView& f) {
-        BatchRow r;
-        r.soNo = int32_t(f.Long(SoNo));
-        r.cells[bcTicket] = QString::number(r.soNo);
-        r.cells[bcAddress] = BatchAddress(f.Text(DAdr), f.Text(DPc));
-        r.cells[bcTel] = f.Text(DTel);
-        r.cells[bcSkip] = skips.value(f.Long(TypesNo));
-        r.cells[bcPrice] = f.IsNull(Lines) ? f.Text(SkipPr) : vb::Format(f.Number(Lines), QStringLiteral("0.00"));
-        r.cells[bcOnRoad] = f.Bool(OnRoad) ? QStringLiteral("Yes") : QStringLiteral("No");
-        r.cells[bcDelLorry] = lorries.value(f.Long(DLorry));
-        r.cells[bcColLorry] = lorries.value(f.Long(CLorry));
-        rows.push_back(std::move(r));
-        if (int(rows.size()) >= slice) {
-            each(std::move(rows));
-            rows.clear();
-            rows.reserve(size_t(slice));
+    for (size_t at = 0; at < tickets.size(); at += size_t(kBatchTicketsARead)) {
+        const std::vector<int32_t> some(tickets.begin() + qsizetype(at),
+                                        tickets.begin() + qsizetype(std::min(tickets.size(), at + size_t(kBatchTicketsARead))));
+        const BatchStatement read = BatchSliceStatement(selection, from, to, some);
+        d.ReadRows(read.sql, read.params, [&](const db::RowView& f) {
+            BatchRow r;
+            r.soNo = int32_t(f.Long(SoNo));
+            r.cells[bcTicket] = QString::number(r.soNo);
+            r.cells[bcAddress] = BatchAddress(f.Text(DAdr), f.Text(DPc));
+            r.cells[bcTel] = f.Text(DTel);
+            r.cells[bcSkip] = skips.value(f.Long(TypesNo));
+            r.cells[bcPrice] = f.IsNull(Lines) ? f.Text(SkipPr) : vb::Format(f.Number(Lines), QStringLiteral("0.00"));
+            r.cells[bcOnRoad] = f.Bool(OnRoad) ? QStringLiteral("Yes") : QStringLiteral("No");
+            r.cells[bcDelLorry] = lorries.value(f.Long(DLorry));
+            r.cells[bcColLorry] = lorries.value(f.Long(CLorry));
+            rows.push_back(std::move(r));
+        });
+        // Handed over between statements, so that no read of the file is open meanwhile.
+        while (int(rows.size()) >= slice || (!rows.empty() && at + size_t(kBatchTicketsARead) >= tickets.size())) {
+            const auto cut = rows.begin() + std::min(qsizetype(slice), qsizetype(rows.size()));
+            std::vector<BatchRow> out(std::make_move_iterator(rows.begin()), std::make_move_iterator(cut));
+            rows.erase(rows.begin(), cut);
+            each(std::move(out));
         }
-    });
-    if (!rows.empty())
-        each(std::move(rows));
+    }
 }
 
 std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to)

@@ -35,18 +35,26 @@ struct BatchRow {
     std::array<QString, kBatchColumns> cells;
 };
 
-// The one statement the rows are read with, and its parameters (for the plan test).
+// A statement of the read and its parameters (for the plan tests).
 struct BatchStatement {
     QString sql;
     std::vector<vb::Variant> params;
 };
+// The statement the rows are found with: the tickets of the selection in the period, in order.
 BatchStatement BatchRowsStatement(BatchSelection selection, const QDate& from, const QDate& to);
+// The tickets one statement reads the rows of.
+constexpr int kBatchTicketsARead = 200;
+// The statement that reads the rows of some of those tickets (up to kBatchTicketsARead), in
+// ticket order, each only while it still belongs to the selection.
+BatchStatement BatchSliceStatement(BatchSelection selection, const QDate& from, const QDate& to, const std::vector<int32_t>& tickets);
 
 // The orders of the selection in the company database given whose date lies from..to (both days
 // included), in ticket order.
 std::vector<BatchRow> LoadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to);
-// The same rows read once through, handed to each `slice` at a time (the last slice fewer) as they
-// are read: the first go out before the rest are found.
+// The same rows handed to each `slice` at a time (the last slice fewer) as they are read: the
+// tickets found first, then their rows read a few hundred at a time, so the first go out before
+// the rest are read. A row is read as it stands then; an order that has left the selection since
+// the tickets were found is left out, and one that has come into it is not found.
 void ReadBatchRows(db::Database& d, BatchSelection selection, const QDate& from, const QDate& to, int slice,
                    const std::function<void(std::vector<BatchRow>&&)>& each);
 

@@ -4,6 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "db/background.h"
 #include "db/db.h"
 #include "freetext/pobatchgrid.h"
@@ -18,6 +19,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -206,6 +208,11 @@ void frmBEdit::LoadBatchGrid()
     // the window answering meanwhile; Esc, a new load or closing the window stops the read.
     QEventLoop waiting;
     m_waiting = &waiting;
+    m_filling = true;
+    ++m_load;
+    m_readEnded = false;
+    m_readError.clear();
+    m_sincePut.invalidate();
     const BatchSelection selection = Selection();
     const QDate first = *from, last = *to;
     m_read = std::make_unique<db::BackgroundRead>(
@@ -213,19 +220,61 @@ void frmBEdit::LoadBatchGrid()
         [selection, first, last, this](db::Database& own, db::BackgroundRead::Job& job) {
             ReadBatchRows(own, selection, first, last, kBatchSlice, [&](std::vector<BatchRow>&& rows) {
                 job.EndIfStopped();
-                auto slice = std::make_shared<std::vector<BatchRow>>(std::move(rows));
-                job.Hand([this, slice] { addRows(*slice); });
+                auto slice = std::make_shared<const std::vector<BatchRow>>(std::move(rows));
+                job.Hand([this, slice] {
+                    m_slices.push_back(slice);
+                    postPutSlices();
+                });
             });
         },
         [this](const QString& error) {
-            finishLoad(true);
-            if (!error.isEmpty())
-                ui::MsgBox(error, ui::vbExclamation, QStringLiteral("Batch Edit"));
+            m_readEnded = true;
+            m_readError = error;
+            postPutSlices();
         });
     QPointer<frmBEdit> alive(this);
     waiting.exec();
     if (alive && m_waiting == &waiting)
         m_waiting = nullptr;
+}
+
+void frmBEdit::postPutSlices()
+{
+    // Queued: the slices that came together go in over several turns of the window.
+    if (m_putPosted)
+        return;
+    m_putPosted = true;
+    QMetaObject::invokeMethod(this, [this] { ui::Handle(this, [this] { putSlices(); }); }, Qt::QueuedConnection);
+}
+
+void frmBEdit::putSlices()
+{
+    m_putPosted = false;
+    if (!m_filling)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    const int budget = core::SliceBudgetMs(m_sincePut.isValid() ? m_sincePut.elapsed() : 0);
+    const int load = m_load;
+    while (!m_slices.empty() && spent.elapsed() < budget) {
+        const std::shared_ptr<const std::vector<BatchRow>> slice = m_slices.front();
+        m_slices.pop_front();
+        addRows(*slice);
+        // What the new rows set off may have stopped this load, or begun another and run it.
+        if (load != m_load || !m_filling)
+            return;
+    }
+    m_sincePut.start();
+    if (!m_slices.empty()) {
+        postPutSlices();
+        return;
+    }
+    if (!m_readEnded)
+        return;
+    const QString error = m_readError;
+    finishLoad(true);
+    if (!error.isEmpty())
+        ui::MsgBox(error, ui::vbExclamation, QStringLiteral("Batch Edit"));
 }
 
 void frmBEdit::addRows(const std::vector<BatchRow>& rows)
@@ -237,7 +286,11 @@ void frmBEdit::addRows(const std::vector<BatchRow>& rows)
         for (int c = 0; c < kBatchColumns; ++c) {
             const QString& text = rows[i].cells[size_t(c)];
             SetGridCell(grid, at + int(i), c, text);
-            m_widest[size_t(c)] = std::max(m_widest[size_t(c)], metrics.horizontalAdvance(text));
+            // Skip types, lorries, prices and the like repeat: each text is measured once a load.
+            auto known = m_widths[size_t(c)].constFind(text);
+            if (known == m_widths[size_t(c)].cend())
+                known = m_widths[size_t(c)].insert(text, metrics.horizontalAdvance(text));
+            m_widest[size_t(c)] = std::max(m_widest[size_t(c)], *known);
         }
     lblRecs->setText(QString::number(grid->rowCount()));
     emit rowsAdded(grid->rowCount());
@@ -245,6 +298,10 @@ void frmBEdit::addRows(const std::vector<BatchRow>& rows)
 
 void frmBEdit::finishLoad(bool whole)
 {
+    m_filling = false;
+    m_slices.clear();
+    for (auto& widths : m_widths)
+        widths.clear();
     if (m_waiting) {
         m_waiting->quit();
         m_waiting = nullptr;
@@ -272,7 +329,7 @@ void frmBEdit::stopLoad()
     finishLoad(false);
 }
 
-bool frmBEdit::Loading() const { return m_read && !m_read->Finished(); }
+bool frmBEdit::Loading() const { return m_filling; }
 
 std::vector<int32_t> frmBEdit::SelectedTickets() const
 {

@@ -8,9 +8,12 @@
 
 #include "freetext/batchedit.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 namespace db {
@@ -81,6 +84,10 @@ private:
     void commitEdit(int row, int col, const QString& text);
 
     void addRows(const std::vector<BatchRow>& rows);
+    // Puts in the slices read so far, as many as a turn of the window takes time for, and ends
+    // the load after the last.
+    void putSlices();
+    void postPutSlices();
     // Ends the load's wait; a whole load also sizes the columns and turns the selections back on.
     void finishLoad(bool whole);
     void stopLoad();
@@ -88,7 +95,15 @@ private:
     GridCellEditor* m_editor = nullptr;
     std::unique_ptr<db::BackgroundRead> m_read; // the load under way
     QEventLoop* m_waiting = nullptr; // LoadBatchGrid's wait for it
+    bool m_filling = false; // from a load's start until its last row is in or it is stopped
+    int m_load = 0; // counts the loads begun, so that one begun while a slice goes in is seen
+    std::deque<std::shared_ptr<const std::vector<BatchRow>>> m_slices; // read, not yet in the grid
+    bool m_readEnded = false; // the read handed its last slice
+    QString m_readError;
+    bool m_putPosted = false;
+    QElapsedTimer m_sincePut; // from the end of the last turn's slices
     std::array<int, kBatchColumns> m_widest{}; // each column's widest text so far, in pixels
+    std::array<QHash<QString, int>, kBatchColumns> m_widths; // the texts of the load measured so far
 };
 
 // The rows a load hands to the grid at a time.

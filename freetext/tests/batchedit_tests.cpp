@@ -42,8 +42,11 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace core;
@@ -240,6 +243,113 @@ TEST_F(BatchEditTest, APeriodIsFoundThroughTheLiveAndCollectedOrdersIndexes)
         for (const char* other : {"SoSchedule", "SoStatus \\(Status.\\?\\)", "SO__So[CD]?Date ", "SCAN So\\b"})
             EXPECT_FALSE(plan.contains(QRegularExpression(QLatin1String(other), QRegularExpression::CaseInsensitiveOption)))
                 << other << "\n" << plan.toStdString();
+    }
+}
+
+// A slice's rows are read by ticket through the orders' own key, the selection asked again of
+// each: never a search of the date indexes again, nor a walk of So. File only: SQLite's plans.
+TEST_F(BatchEditTest, ASlicesRowsAreReadByTicket)
+{
+    for (const BatchSelection selection : {BatchSelection::Deliveries, BatchSelection::Collections, BatchSelection::Both}) {
+        SCOPED_TRACE(int(selection));
+        const BatchStatement read = BatchSliceStatement(selection, kFirst, kLast, {4, 9, 12});
+        EXPECT_EQ(read.sql.count(QLatin1Char('?')), qsizetype(read.params.size()));
+        const QString plan = testsupport::QueryPlan(db(), read.sql);
+        EXPECT_TRUE(plan.contains(QRegularExpression(QStringLiteral("SEARCH So USING INTEGER PRIMARY KEY \\(rowid=\\?\\)"),
+                                                     QRegularExpression::CaseInsensitiveOption)))
+            << plan.toStdString();
+        for (const char* other : {"SEARCH So USING INDEX", "SEARCH So USING COVERING INDEX", "MULTI-INDEX OR", "SCAN So\\b"})
+            EXPECT_FALSE(plan.contains(QRegularExpression(QLatin1String(other), QRegularExpression::CaseInsensitiveOption)))
+                << other << "\n" << plan.toStdString();
+    }
+}
+
+// More rows than one read takes: every row once, in ticket order, whatever the slice, each slice
+// whole but the last; the orders of the selection lie among others, a collected order's ticket
+// below a live one's.
+TEST_P(BatchEditTestBoth, AReadOfManySlicesHandsEveryRowOnceInTicketOrder)
+{
+    std::vector<Order> orders;
+    std::vector<int32_t> expected;
+    for (int32_t t = 1; t <= 2 * kBatchTicketsARead + 70; ++t) {
+        const bool collected = t % 3 == 0, out = t % 7 == 0;
+        const QString day = QStringLiteral("%1/03/2026").arg(1 + t % 31, 2, 10, QLatin1Char('0'));
+        orders.push_back({t, collected ? 25 : 15, "01/02/2026", vb::Variant(collected ? QStringLiteral("02/02/2026") : day),
+                          vb::Variant(collected ? day : QString()), "1 Long Lane", "NB1 1AA"});
+        if (out)
+            orders.back().status = 30; // closed: neither
+        else
+            expected.push_back(t);
+    }
+    add(orders);
+    ASSERT_EQ(tickets(LoadBatchRows(db(), BatchSelection::Both, kFirst, kLast)), expected);
+    for (const int slice : {1, 7, kBatchSlice, kBatchTicketsARead + 1, int(expected.size()), 5000}) {
+        SCOPED_TRACE(slice);
+        std::vector<size_t> sizes;
+        std::vector<BatchRow> all;
+        ReadBatchRows(db(), BatchSelection::Both, kFirst, kLast, slice, [&](std::vector<BatchRow>&& rows) {
+            sizes.push_back(rows.size());
+            all.insert(all.end(), rows.begin(), rows.end());
+        });
+        EXPECT_EQ(tickets(all), expected);
+        ASSERT_FALSE(sizes.empty());
+        for (size_t i = 0; i + 1 < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i], size_t(slice)) << i;
+        EXPECT_EQ(sizes.back(), expected.size() - size_t(slice) * (sizes.size() - 1));
+        EXPECT_EQ(joined(all.front()), "1|1 Long Lane, NB1 1AA|||0|No||");
+    }
+}
+
+// An order written on another station while a load goes on: rows already handed stay as read;
+// a row still to come shows as it stands then, and only while it still belongs to the selection;
+// an order that has come into it since the load began is not found.
+TEST_P(BatchEditTestBoth, AnOrderWrittenBetweenSlicesShowsAsItStandsWhenRead)
+{
+    std::vector<Order> orders;
+    for (int32_t t = 1; t <= 2 * kBatchTicketsARead; ++t)
+        orders.push_back({t, 15, "01/03/2026", vb::Variant(QStringLiteral("10/03/2026")), "", "Old Road", "NB1 1AA"});
+    add(orders);
+    const int32_t later = kBatchTicketsARead + 50;
+    struct Write {
+        const char* sql;
+        int32_t soNo;
+        bool listed;
+        const char* address; // as shown, when listed
+    };
+    const Write writes[] = {
+        {"UPDATE So SET DAdr = 'New Road' WHERE SoNo = ?", 5, true, "Old Road"}, // handed before
+        {"UPDATE So SET DAdr = 'New Road' WHERE SoNo = ?", later, true, "New Road"},
+        {"UPDATE So SET Status = 30 WHERE SoNo = ?", later + 1, false, nullptr}, // closed
+        {"UPDATE So SET DDate = '10/04/2026' WHERE SoNo = ?", later + 2, false, nullptr}, // moved out of the period
+        {"UPDATE So SET Status = 25, [CDate] = '20/03/2026', DAdr = 'Yard' WHERE SoNo = ?", later + 3, true, "Yard"}, // collected in it
+        {"UPDATE So SET Status = 25, [CDate] = '20/04/2026' WHERE SoNo = ?", later + 4, false, nullptr}, // collected after it
+        {"DELETE FROM So WHERE SoNo = ?", later + 5, false, nullptr},
+        {"INSERT INTO So (SoNo, Ty, Status, [Date], DDate) VALUES (?, 'N', 15, '01/03/2026', '10/03/2026')", 9000, false, nullptr},
+    };
+    std::vector<BatchRow> all;
+    ReadBatchRows(db(), BatchSelection::Both, kFirst, kLast, kBatchSlice, [&](std::vector<BatchRow>&& rows) {
+        if (all.empty()) {
+            auto other = db::Database::Open(co->cvPath());
+            db::Transaction tr(*other);
+            for (const Write& w : writes)
+                other->Execute(QString::fromLatin1(w.sql), {vb::Variant(w.soNo)});
+            tr.Commit();
+            other->Close();
+        }
+        all.insert(all.end(), rows.begin(), rows.end());
+    });
+    std::map<int32_t, QString> shownAt;
+    for (const BatchRow& r : all)
+        shownAt[r.soNo] = r.cells[bcAddress];
+    EXPECT_EQ(shownAt.size(), all.size()) << "a ticket listed twice";
+    EXPECT_EQ(all.size(), size_t(2 * kBatchTicketsARead - 4));
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const BatchRow& a, const BatchRow& b) { return a.soNo < b.soNo; }));
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.sql);
+        ASSERT_EQ(shownAt.count(w.soNo), w.listed ? 1u : 0u);
+        if (w.listed) {
+            EXPECT_EQ(shownAt[w.soNo], QString::fromLatin1(w.address) + QStringLiteral(", NB1 1AA"));
+        }
     }
 }
 
@@ -773,3 +883,36 @@ TEST_P(BatchEditTestBoth, MenuLeavesTheActiveChildOpenAndTheToolbarClosesItFirst
 }
 
 } // namespace
+
+// Slices that came while the window was busy go in over the turns that follow, and the load ends
+// only once the last is in: every row once, in order, as the routine reads them.
+TEST_P(BatchEditTestBoth, SlicesReadWhileTheWindowWasBusyAllGoIn)
+{
+    std::vector<Order> orders;
+    for (int32_t t = 1; t <= 10 * kBatchSlice + 17; ++t)
+        orders.push_back({t, 15, "01/03/2026", vb::Variant(QStringLiteral("%1/03/2026").arg(1 + t % 31, 2, 10, QLatin1Char('0'))), "",
+                          "Lane", "NB1 1AA", "", 0, double(t)});
+    add(orders);
+    QStringList expected;
+    for (const BatchRow& r : LoadBatchRows(db(), BatchSelection::Deliveries, kFirst, kLast))
+        expected << joined(r);
+
+    frmBEdit f;
+    f.show();
+    setRange(f, "01/03/2026", "31/03/2026");
+    std::vector<int> counts;
+    QObject::connect(&f, &frmBEdit::rowsAdded, &f, [&](int shown) {
+        // The window held up at the first slice while the read goes on to its end.
+        if (counts.empty())
+            QThread::msleep(400);
+        counts.push_back(shown);
+    });
+    f.cmdRun->click();
+    EXPECT_FALSE(f.Loading());
+    EXPECT_EQ(shown(f), expected);
+    EXPECT_EQ(f.lblRecs->text(), QString::number(expected.size()));
+    EXPECT_TRUE(f.optBoth->isEnabled());
+    ASSERT_EQ(counts.size(), 11u);
+    for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i], std::min(int(i + 1) * kBatchSlice, int(expected.size()))) << i;
+}
