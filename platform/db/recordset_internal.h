@@ -230,6 +230,10 @@ struct Recordset::Plan {
     // Learnt at an open: the statement sorts its whole result before the first row, so the open
     // runs the statement giving keys alone and reads values by key when they are asked for.
     mutable bool keysFirst = false;
+    // File keyset: whether SQLite sorts the whole result before the first row, rather than only
+    // the rows of each group an index gives in order (a sort of the ORDER BY's right part, which
+    // gives its rows as it goes); -1 until a statement of the plan has sorted.
+    mutable int sortsWhole = -1;
     // Server keyset: whether the server sorts the whole result before the first row (its plan
     // for the first page has a Sort), so that the open reads every key; -1 until asked.
     mutable int serverSorts = -1;

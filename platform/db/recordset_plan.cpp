@@ -59,6 +59,24 @@ bool ReadsACoveringIndex(sqlite3* h, const QString& sql)
     return covering;
 }
 
+// Whether SQLite's plan for sql sorts its whole result before the first row: a temporary b-tree
+// for the whole ORDER BY or GROUP BY, not only for the terms after those an index gives in order.
+bool SortsWholeResult(sqlite3* h, const QString& sql)
+{
+    Stmt st(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    bool whole = false, inGroups = false;
+    while (st.step()) {
+        const QString detail = st.text(3);
+        if (!detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ")))
+            continue;
+        if (detail.endsWith(QLatin1String("RIGHT PART OF ORDER BY")) || detail.endsWith(QLatin1String(" TERMS OF ORDER BY")))
+            inGroups = true;
+        else
+            whole = true;
+    }
+    return whole || !inGroups;
+}
+
 int typeOfStorage(int storage)
 {
     switch (storage) {
@@ -418,6 +436,11 @@ void Recordset::open()
                 // Taken inside the statement's read, so it dates the values this page holds.
                 m_pageStamp = m_readStamp = stamp();
                 sorted = sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) > 0;
+                // Sorted a group at a time, the rows come as they are found: the open stops after
+                // its first page as for a statement that does not sort.
+                if (sorted && plan.sortsWhole < 0)
+                    plan.sortsWhole = SortsWholeResult(h, sql) ? 1 : 0;
+                sorted = sorted && plan.sortsWhole == 1;
                 if (wide && m_storedCount == 0 && sorted)
                     plan.keysFirst = true;
             }

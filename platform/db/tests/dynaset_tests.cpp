@@ -110,14 +110,21 @@ TEST_P(DynasetTestBoth, RowsAreReadAsMovesReachThemAndCountedWhenAsked)
     struct Case {
         const char* sql;
         int firstN, step;
+        bool fileOnly = false; // a server's planner may sort the whole result instead
     };
     const Case cases[] = {
         {"Big", 1, 1},
         {"SELECT * FROM Big ORDER BY ID", 1, 1},
         {"SELECT * FROM Big WHERE N > 0 ORDER BY N DESC", kRows, -1},
         {"SELECT ID, N, Label, Amount, N * 2 AS Twice FROM Big ORDER BY N", 1, 1},
+        // Sorted only within each N the index gives in order: the rows still come as found,
+        // in a few columns and in more.
+        {"SELECT * FROM Big WHERE N > 0 ORDER BY N, ID DESC", 1, 1, true},
+        {"SELECT ID, N, Label, Amount, N AS Again FROM Big WHERE N > 0 ORDER BY N, ID DESC", 1, 1, true},
     };
     for (const Case& c : cases) {
+        if (c.fileOnly && cv->IsServer())
+            continue;
         SCOPED_TRACE(c.sql);
         auto nAt = [&](long pos) { return c.firstN + c.step * pos; };
         auto rs = cv->OpenRecordset(c.sql);
