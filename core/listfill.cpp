@@ -39,7 +39,7 @@ void ListFill::start(Next next, Progress progress)
 {
     clear();
     m_next = std::move(next);
-    m_progress = std::move(progress);
+    m_progress = progress ? std::make_shared<Progress>(std::move(progress)) : nullptr;
     slice(0);
 }
 
@@ -93,9 +93,9 @@ void ListFill::slice(int budgetMs)
     if (done)
         m_next = nullptr;
     // Last: the caller's progress may start another listing.
-    const Progress progress = m_progress;
+    const std::shared_ptr<Progress> progress = m_progress;
     if (progress)
-        progress(m_list->rowCount(), done);
+        (*progress)(m_list->rowCount(), done);
 }
 
 } // namespace core

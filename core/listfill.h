@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class QTimer;
 
@@ -55,7 +56,9 @@ private:
     QTimer* m_timer;
     QElapsedTimer m_sinceSlice; // from the end of the last slice
     Next m_next;
-    Progress m_progress;
+    // Shared, so that a progress that starts another listing outlives its own call, and called
+    // through the one handle, so that what it keeps from one slice to the next stays kept.
+    std::shared_ptr<Progress> m_progress;
     std::vector<FlatRow> m_old; // taken out of the list, deleted a slice at a time
 };
 

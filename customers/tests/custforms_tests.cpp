@@ -640,6 +640,33 @@ TEST_P(CustFormsTestBoth, FindResultsListsAndLeavesTheChoice)
     EXPECT_EQ(empty.lvw->rowCount(), 0);
 }
 
+// The rows past the first slice come while the picker answers: a row the user has moved to
+// stays the current one as they come, and the columns are fitted at the first rows and the end.
+TEST_P(CustFormsTestBoth, FindResultsKeepTheRowChosenWhileTheRestAreListed)
+{
+    constexpr int kCustomers = 1200;
+    {
+        db::Transaction tx(db());
+        for (int i = 1; i <= kCustomers; ++i)
+            db().Execute("INSERT INTO Customers (CuRef, BName) VALUES (?, 'Farm')", {vb::Variant(QStringLiteral("FIL%1").arg(i, 4, 10, QLatin1Char('0')))});
+        tx.Commit();
+    }
+    QStringList t(8);
+    t[0] = "FIL";
+    auto found = OpenSearch(db(), *CustomerSearch(t));
+    frmFind picker(nullptr, *found, "CuRef");
+    ASSERT_TRUE(picker.filling());
+    ASSERT_LT(picker.lvw->rowCount(), kCustomers);
+    EXPECT_EQ(picker.lvw->currentRow(), 0);
+    picker.lvw->setCurrentRow(3);
+    while (picker.filling())
+        QApplication::processEvents();
+    EXPECT_EQ(picker.lvw->rowCount(), kCustomers);
+    EXPECT_EQ(picker.lvw->currentRow(), 3) << "the first row made current again as rows came";
+    picker.cmdOK->click();
+    EXPECT_EQ((*found)["CuRef"].toString(), "FIL0004");
+}
+
 // One rule for every save, on a file as on a server: control characters other than line breaks
 // and tabs are left out, whether they come through a routine's record or a box of several lines.
 TEST_P(CustFormsTestBoth, SavesStoreNoControlCharactersOnEitherBackend)
