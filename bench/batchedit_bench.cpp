@@ -1,13 +1,14 @@
-// corvane_bench_batchedit: on a large company (100,000 orders), batch edit's rows of a month for
-// each selection read through the program's own routine and, for comparison, by the same query
+// corvane_bench_batchedit: on a large company (100,000 orders), batch edit's rows of two months for
+// each selection read through the program's own routine and, for comparison, by the same reads
 // through SQLite's C API with the same cells made from its rows (targets: within 3x of raw
-// SQLite, under 0.3 s); then the form itself filled offscreen, with the longest time the window
-// went without handling its events (target: under 0.3 s).
+// SQLite, under 0.3 s); then the form itself filled offscreen: its first rows (within 0.1 s) and
+// the longest time the window went without handling its events (under 0.3 s).
 //
 //   corvane_bench_batchedit [--company DIR] [--reps N]
 #include "bench/benchkit.h"
 #include "bench/generator.h"
 #include "bench/rawlists.h"
+#include "bench/windowkit.h"
 
 #include "core/globals.h"
 #include "db/db.h"
@@ -18,13 +19,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -55,9 +54,9 @@ const char* Name(BatchSelection s)
     return s == BatchSelection::Deliveries ? "Deliveries" : s == BatchSelection::Collections ? "Collections" : "Both";
 }
 
-// The form filled for a range and selection: the whole time, and the longest stretch without a
-// turn of the event loop (measured by a timer that fires at every turn).
-void FormFill(const QDate& from, const QDate& to, BatchSelection s, const QString& what)
+// The form filled for a range and selection, reps times: the medians of the time to its first
+// rows, of the longest time its event loop stood still, and of the whole fill.
+void FormFill(const QDate& from, const QDate& to, BatchSelection s, const QString& what, int reps)
 {
     freetext::frmBEdit f;
     f.show();
@@ -65,28 +64,15 @@ void FormFill(const QDate& from, const QDate& to, BatchSelection s, const QStrin
     f.txtEndDt->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
     QRadioButton* option = s == BatchSelection::Deliveries ? f.optDel : s == BatchSelection::Collections ? f.optCol : f.optBoth;
     QApplication::processEvents();
-
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    beat.setInterval(0);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    beat.start();
-    clock.start();
-    option->click();
-    const qint64 total = clock.nsecsElapsed();
-    longest = std::max(longest, total - last);
-    beat.stop();
-    const double stall = longest / 1e9;
-    const bool ok = stall <= 0.3;
+    windowkit::Times runs;
+    for (int i = 0; i < reps; ++i)
+        runs.add(windowkit::TimeWindow([&] { option->click(); }, [&] { return f.grid->rowCount() > 0; },
+                                       [&] { return !f.Loading(); }));
+    const double first = Median(runs.first), still = Median(runs.still);
+    const bool ok = first <= windowkit::kFirstRowsGoal && still <= windowkit::kStillGoal;
     gFailures += ok ? 0 : 1;
-    std::printf("%-52s %10s %10s %36s %6s  %s\n", qPrintable(QStringLiteral("form, %1 (%2 rows)").arg(what).arg(f.grid->rowCount())),
-                qPrintable(Ms(total / 1e9)), qPrintable(Ms(stall)), "(filled, longest stall)", qPrintable(Ms(0.3)),
-                ok ? "PASS" : "FAIL");
+    std::printf("%-52s %10s %10s %10s %16s  %s\n", qPrintable(QStringLiteral("form, %1 (%2 rows)").arg(what).arg(f.grid->rowCount())),
+                qPrintable(Ms(first)), qPrintable(Ms(still)), qPrintable(Ms(Median(runs.total))), "100 / 300 ms", ok ? "PASS" : "FAIL");
 }
 
 } // namespace
@@ -103,10 +89,11 @@ int main(int argc, char** argv)
 
     sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, core::gDB->handle());
 
-    // The last month of the company's orders, when deliveries and collections are both under way.
-    const QDate from(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1);
-    const QDate to = from.addMonths(1).addDays(-1);
-    std::printf("Batch edit: %ld orders; the month %s to %s\n",
+    // The last two months of the company's orders: deliveries and collections both under way at
+    // every size (a smaller company's last collections come a month before its last deliveries).
+    const QDate from = QDate(bench::kLastOrderDate.year(), bench::kLastOrderDate.month(), 1).addMonths(-1);
+    const QDate to = from.addMonths(2).addDays(-1);
+    std::printf("Batch edit: %ld orders; the months %s to %s\n",
                 long(core::gDB->Value(QStringLiteral("SELECT Count(*) FROM So")).toLong()),
                 qPrintable(from.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(to.toString(QStringLiteral("dd/MM/yyyy"))));
     std::printf("%-52s %10s %10s %10s %10s %7s %7s %5s %6s\n", "work", "layer min", "layer med", "raw min", "raw med", "min", "med",
@@ -116,17 +103,18 @@ int main(int argc, char** argv)
         std::vector<BatchRow> rows, rawRows;
         const auto times = InTurn(reps, [&] { rows = freetext::LoadBatchRows(*core::gDB, s, from, to); },
                                   [&] { rawRows = RawRows(raw, s, from, to); });
-        Row(QStringLiteral("rows of a month, %1 (%2 orders)").arg(QLatin1String(Name(s))).arg(rows.size()), times, 3, 0.3);
+        Row(QStringLiteral("rows of two months, %1 (%2 orders)").arg(QLatin1String(Name(s))).arg(rows.size()), times, 3, 0.3);
         if (!Same(rows, rawRows))
             Die(QStringLiteral("different rows for %1: %2, raw %3").arg(QLatin1String(Name(s))).arg(rows.size()).arg(rawRows.size()));
     }
 
-    std::printf("\n%-52s %10s %10s %36s %6s\n", "work", "total", "stall", "", "limit");
+    std::printf("\n%-52s %10s %10s %10s %16s\n", "window (medians)", "first", "still", "total", "goals");
     for (const BatchSelection s : {BatchSelection::Deliveries, BatchSelection::Collections, BatchSelection::Both})
-        FormFill(from, to, s, QStringLiteral("a month, %1").arg(QLatin1String(Name(s))));
-    FormFill(from.addMonths(-11), to, BatchSelection::Both, QStringLiteral("a year, Both"));
+        FormFill(from, to, s, QStringLiteral("two months, %1").arg(QLatin1String(Name(s))), reps);
+    FormFill(from.addMonths(-10), to, BatchSelection::Both, QStringLiteral("a year, Both"), reps);
 
-    sqlite3_close(raw);
+    // Closed once the raw side's kept statements are finalized, at the end.
+    sqlite3_close_v2(raw);
     core::gDB->Close();
     core::gDB.reset();
     return gFailures ? 1 : 0;

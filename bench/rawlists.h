@@ -15,7 +15,10 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 
@@ -69,12 +72,20 @@ private:
     }
 };
 
-// Batch Edit's rows of a selection, one at a time in ticket order.
+// Batch Edit's rows of a selection, one at a time in ticket order. Its two statements are
+// prepared once for a connection, as the layer keeps its own: one RawBatch of a selection at a time.
 class RawBatch {
 public:
-    RawBatch(sqlite3* h, freetext::BatchSelection s, const QDate& from, const QDate& to)
+    RawBatch(sqlite3* h, freetext::BatchSelection s, const QDate& from, const QDate& to) : m_st(Prepared::For(h, s).rows)
     {
-        sqlite3_stmt* st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+        sqlite3_stmt* st = Prepared::For(h, s).tickets;
+        BindPeriod(st, from, to);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_tickets.push_back(sqlite3_column_int(st, 0));
+        sqlite3_reset(st);
+        if (m_tickets.empty())
+            return;
+        st = Prepare(h, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
         while (sqlite3_step(st) == SQLITE_ROW)
             m_skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
         sqlite3_finalize(st);
@@ -82,24 +93,10 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW)
             m_regs.insert(sqlite3_column_int(st, 0), Text(st, 1));
         sqlite3_finalize(st);
-        const RawBatchWhere where(h, s);
-        st = Prepare(h, where.tickets);
-        BindPeriod(st, from, to);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            m_tickets.push_back(sqlite3_column_int(st, 0));
-        sqlite3_finalize(st);
-        // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
-        QString list;
-        for (int i = 0; i < freetext::kBatchTicketsARead; ++i)
-            list += QStringLiteral("%1?%2").arg(i ? QStringLiteral(", ") : QString()).arg(i + 3);
-        m_st = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
-                                         "(SELECT sum(coalesce(Net, 0) + coalesce(VATAmt, 0)) FROM SOItems I WHERE I.SoNo = So.SoNo) "
-                                         "FROM So WHERE SoNo IN (%1) AND (%2) ORDER BY SoNo")
-                              .arg(list, where.rows));
         BindPeriod(m_st, from, to);
         bindNext();
     }
-    ~RawBatch() { sqlite3_finalize(m_st); }
+    ~RawBatch() { sqlite3_reset(m_st); }
     RawBatch(const RawBatch&) = delete;
     RawBatch& operator=(const RawBatch&) = delete;
 
@@ -132,6 +129,38 @@ public:
     }
 
 private:
+    struct Prepared {
+        Prepared(sqlite3* h, freetext::BatchSelection s)
+        {
+            const RawBatchWhere where(h, s);
+            tickets = Prepare(h, where.tickets);
+            // The price is the order's value with VAT from its lines, SkipPr as stored when it has none.
+            QString list;
+            for (int i = 0; i < freetext::kBatchTicketsARead; ++i)
+                list += QStringLiteral("%1?%2").arg(i ? QStringLiteral(", ") : QString()).arg(i + 3);
+            rows = Prepare(h, QStringLiteral("SELECT SoNo, DAdr, DPc, DTel, TypesNo, SkipPr, OnRoad, DLorry, CLorry, "
+                                             "(SELECT sum(coalesce(Net, 0) + coalesce(VATAmt, 0)) FROM SOItems I WHERE I.SoNo = So.SoNo) "
+                                             "FROM So WHERE SoNo IN (%1) AND (%2) ORDER BY SoNo")
+                                  .arg(list, where.rows));
+        }
+        ~Prepared()
+        {
+            sqlite3_finalize(tickets);
+            sqlite3_finalize(rows);
+        }
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        static Prepared& For(sqlite3* h, freetext::BatchSelection s)
+        {
+            static std::map<std::pair<sqlite3*, freetext::BatchSelection>, std::unique_ptr<Prepared>> made;
+            std::unique_ptr<Prepared>& p = made[{h, s}];
+            if (!p)
+                p = std::make_unique<Prepared>(h, s);
+            return *p;
+        }
+        sqlite3_stmt* tickets = nullptr;
+        sqlite3_stmt* rows = nullptr;
+    };
     static void BindPeriod(sqlite3_stmt* st, const QDate& from, const QDate& to)
     {
         sqlite3_bind_double(st, 1, vb::DateToSerial(from));
@@ -150,7 +179,7 @@ private:
     std::vector<int> m_tickets;
     size_t m_at = 0; // the tickets whose rows are bound or read
     int m_bound = 0; // tickets bound now
-    sqlite3_stmt* m_st = nullptr;
+    sqlite3_stmt* m_st;
 };
 
 // The listing's work through the C API, the least raw SQLite needs for it: the orders not
