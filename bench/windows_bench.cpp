@@ -24,12 +24,18 @@
 #include "db/db.h"
 #include "despatch/collect.h"
 #include "despatch/frmCollect.h"
+#include "despatch/frmMgrScr.h"
+#include "despatch/frmRptDelByDay.h"
+#include "despatch/frmRptSOL.h"
+#include "despatch/joblist.h"
 #include "despatch/frmSOLUp.h"
 #include "freetext/frmBEdit.h"
 #include "freetext/frmTBrowse.h"
+#include "invoicing/frmGenInv4.h"
 #include "invoicing/frmInvBro.h"
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
+#include "invoicing/frmPrnInv.h"
 #include "invoicing/invtickets.h"
 #include "reports/common.h"
 #include "reports/htmlpage.h"
@@ -38,12 +44,15 @@
 #include "reports/frmSONotInv.h"
 #include "reports/misctables.h"
 #include "reports/ordnp.h"
+#include "refdata/lookups.h"
+#include "sales/frmSO.h"
 #include "schema/schema.h"
 #include "sys/system.h"
 #include "ui/modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -449,26 +458,29 @@ QString BusiestCustomer(sqlite3* raw)
     return ref;
 }
 
-// A customer's history (the customer form's History): the customer's orders, newest first, and
-// the details of the newest.
-void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
+// The order list window (customers::frmSORecs) in the mode gHistoryMode names, its list filled by
+// list(): the orders of sql (bound to text, unless null) into a bare tree, then the first one's
+// details read as the panel reads them (the order, its customer and its lines).
+void OrderLinesRow(sqlite3* raw, const QString& mode, const QString& name, const QString& sql, const QString& text,
+                   const std::function<void(customers::frmSORecs&)>& list, int reps)
 {
-    customers::gHistoryMode = QStringLiteral("CH;") + cuRef + QStringLiteral(":- History");
+    customers::gHistoryMode = mode;
     customers::frmSORecs form;
     form.show();
     BareTree bare(5);
     QLabel details;
-    RawSlices reading(raw, QStringLiteral("SELECT SoNo, Exch, DAdr, DDate FROM So WHERE CuRef = ? ORDER BY SoNo DESC"),
-                      [](sqlite3_stmt* st, BareRow& row) {
-                          row.texts = {QString::number(sqlite3_column_int(st, 0)), sqlite3_column_int(st, 1) > 0 ? QStringLiteral("ex") : QString(),
-                                       customers::ShortAddress(Text(st, 2)), Text(st, 3), customers::DaysOut(Text(st, 3))};
-                          return true;
-                      });
-    const QByteArray ref = cuRef.toUtf8();
-    // The details panel's reads: the order, its customer and its lines.
+    RawSlices reading(raw, sql, [](sqlite3_stmt* st, BareRow& row) {
+        row.texts = {QString::number(sqlite3_column_int(st, 0)), sqlite3_column_int(st, 1) > 0 ? QStringLiteral("ex") : QString(),
+                     customers::ShortAddress(Text(st, 2)), Text(st, 3), customers::DaysOut(Text(st, 3))};
+        return true;
+    });
+    const QByteArray bound = text.toUtf8();
     sqlite3_stmt* order = Prepare(raw, QStringLiteral("SELECT * FROM So WHERE SoNo = ?"));
     sqlite3_stmt* customer = Prepare(raw, QStringLiteral("SELECT Bal, Account FROM Customers WHERE CuRef = ?"));
     sqlite3_stmt* lines = Prepare(raw, QStringLiteral("SELECT Net, VATAmt FROM SoItems WHERE SoNo = ?"));
+    int cuRefColumn = 0;
+    while (QString::fromUtf8(sqlite3_column_name(order, cuRefColumn)).compare(QLatin1String("CuRef"), Qt::CaseInsensitive) != 0)
+        ++cuRefColumn;
     auto showFirst = [&] {
         const QTreeWidgetItem* first = bare.tree.topLevelItem(0);
         if (!first)
@@ -477,9 +489,12 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
         QStringList shown;
         sqlite3_reset(order);
         sqlite3_bind_int(order, 1, ticket);
-        if (sqlite3_step(order) == SQLITE_ROW)
+        QByteArray ref;
+        if (sqlite3_step(order) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(order); ++c)
                 shown << Text(order, c);
+            ref = Text(order, cuRefColumn).toUtf8();
+        }
         sqlite3_reset(customer);
         sqlite3_bind_text(customer, 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
         if (sqlite3_step(customer) == SQLITE_ROW)
@@ -494,7 +509,8 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
     };
     auto counting = [&] {
         reading.restart();
-        sqlite3_bind_text(reading.statement(), 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
+        if (!text.isNull())
+            sqlite3_bind_text(reading.statement(), 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
     };
     auto slice = [&] {
         const bool done = reading.slice(bare);
@@ -504,8 +520,7 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
         return done;
     };
     auto layerRun = [&] {
-        return windowkit::TimeWindow([&] { form.ListCustomerOrders(cuRef); },
-                                     [&] { return form.lvw->topLevelItemCount() > 0; },
+        return windowkit::TimeWindow([&] { list(form); }, [&] { return form.lvw->topLevelItemCount() > 0; },
                                      [&] { return form.lvw->topLevelItemCount() > 0 && !form.lblSONO->text().isEmpty(); });
     };
     windowkit::Times layer, floor;
@@ -513,8 +528,32 @@ void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
     for (sqlite3_stmt* st : {order, customer, lines})
         sqlite3_finalize(st);
     if (form.lvw->topLevelItemCount() != bare.tree.topLevelItemCount())
-        Die(QStringLiteral("the history listed %1 orders, the bare tree %2").arg(form.lvw->topLevelItemCount()).arg(bare.tree.topLevelItemCount()));
-    windowkit::Row(QStringLiteral("Customer history: the busiest customer"), bare.tree.topLevelItemCount(), layer, floor);
+        Die(QStringLiteral("%1: the window listed %2 orders, the bare tree %3").arg(name).arg(form.lvw->topLevelItemCount()).arg(bare.tree.topLevelItemCount()));
+    windowkit::Row(name, bare.tree.topLevelItemCount(), layer, floor);
+}
+
+// A customer's history (the customer form's History): the customer's orders, newest first, and
+// the details of the newest.
+void CustomerHistory(sqlite3* raw, const QString& cuRef, int reps)
+{
+    OrderLinesRow(
+        raw, QStringLiteral("CH;") + cuRef + QStringLiteral(":- History"), QStringLiteral("Customer history: the busiest customer"),
+        QStringLiteral("SELECT SoNo, Exch, DAdr, DDate FROM So WHERE CuRef = ? ORDER BY SoNo DESC"), cuRef,
+        [&](customers::frmSORecs& form) { form.ListCustomerOrders(cuRef); }, reps);
+}
+
+// The skips overview, every skip type: the skips delivered and not collected, by ticket, and the
+// details of the first. Live orders, however long the history.
+void SkipsOverview(sqlite3* raw, int reps)
+{
+    OrderLinesRow(
+        raw, QStringLiteral("SOv;Skips Overview"), QStringLiteral("Skips Overview: every type"),
+        QStringLiteral("SELECT SoNo, Exch, DAdr, DDate FROM So WHERE Status = 15 ORDER BY SoNo"), QString(),
+        [](customers::frmSORecs& form) {
+            form.cboSType->setCurrentIndex(0);
+            emit form.cboSType->activated(0);
+        },
+        reps);
 }
 
 // The Collections form's Find on a customer reference that several orders begin with: the
@@ -610,17 +649,17 @@ QString YesIf(sqlite3_stmt* r, int c)
     return sqlite3_column_int(r, c) ? QStringLiteral("Yes") : QString();
 }
 
-// A row whose window lists rows from a click of list, against the bare list that counting and
-// slice fill from st (finalized after).
-void ListedRow(const QString& name, QPushButton* list, core::FlatList* listed, const std::function<bool()>& filling, long rows, BareList& bare,
-               sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
+// A row whose window lists rows (listed() of them so far) from click, against the bare list that
+// counting and slice fill from st (finalized after; none: nullptr).
+void ListedRow(const QString& name, const std::function<void()>& click, const std::function<long()>& listed, const std::function<bool()>& filling,
+               long rows, BareList& bare, sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
 {
     windowkit::Times layer, floor;
     Compare(
         reps, layer, floor,
         [&] {
-            return windowkit::TimeWindow([&] { list->click(); }, [&] { return listed->rowCount() > 0; },
-                                         [&] { return !filling() && listed->rowCount() == rows; });
+            return windowkit::TimeWindow(
+                click, [&] { return listed() > 0; }, [&] { return !filling() && listed() == rows; });
         },
         [&] { return bare.run(counting, slice); });
     sqlite3_finalize(st);
@@ -686,8 +725,9 @@ void InvoiceBrowserPaidToo(sqlite3* raw, int reps)
         bare.count.setText(QString::number(bare.rows()));
         return !more;
     };
-    ListedRow(QStringLiteral("invoice browser: View, paid too"), form.cmdView, form.lvw, [&] { return form.filling(); }, lines, bare, st,
-              counting, slice, reps);
+    ListedRow(
+        QStringLiteral("invoice browser: View, paid too"), [&] { form.cmdView->click(); }, [&] { return long(form.lvw->rowCount()); }, [&] { return form.filling(); }, lines, bare, st,
+        counting, slice, reps);
     sqlite3_finalize(items);
 }
 
@@ -772,9 +812,198 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
                             YesIf(r, 7), YesIf(r, 8), YesIf(r, 9), Text(r, 10)}};
         });
     };
-    ListedRow(QStringLiteral("pay invoices: List, paid too"), form.cmdList, form.lvw, [&] { return form.filling(); }, invoices, bare, st,
-              counting, slice, reps);
+    ListedRow(
+        QStringLiteral("pay invoices: List, paid too"), [&] { form.cmdList->click(); }, [&] { return long(form.lvw->rowCount()); }, [&] { return form.filling(); }, invoices, bare, st,
+        counting, slice, reps);
     sqlite3_finalize(span);
+}
+
+// The Despatch Manager's Refresh: the station's schedule built again, then its jobs listed. The
+// floor reads the job table the window has just built, joined to the orders, in schedule order,
+// the skip types and lorries read once each (it builds no table: that is corvane_bench_despatch').
+void DespatchManagerRefresh(sqlite3* raw, int reps)
+{
+    despatch::frmMgrScr form;
+    form.show();
+    QHash<int, QString> skips, lorries;
+    for (auto [sql, into] : {std::pair{"SELECT TypesNo, \"Desc\" FROM Types", &skips}, std::pair{"SELECT LorriesNo, Reg FROM Lorries", &lorries}}) {
+        sqlite3_stmt* st = Prepare(raw, QString::fromLatin1(sql));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            into->insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+    }
+    BareTree bare(11);
+    const QDate today = QDate::currentDate();
+    RawSlices reading(raw,
+                      QStringLiteral("SELECT t.Ty, t.Active, t.BPcFind, t.ColReq, t.DDate, t.SoNo, t.TypesNo, t.DLorry, t.CLorry, t.Status, "
+                                     "t.DA2Z, t.DPc, t.DAdr, So.DDate FROM %1 t LEFT JOIN So ON t.SoNo = So.SoNo ORDER BY t.Active")
+                          .arg(despatch::JobTableName(core::gStationID)),
+                      [&](sqlite3_stmt* st, BareRow& row) {
+                          const QString kind = Text(st, 2);
+                          row.texts = {QString(), kind, Text(st, 3), Text(st, 4), customers::DaysOut(Text(st, 13), today),
+                                       QString::number(sqlite3_column_int(st, 5)), skips.value(sqlite3_column_int(st, 6)),
+                                       lorries.value(sqlite3_column_int(st, kind == QLatin1String("D") ? 7 : 8)),
+                                       refdata::StatusShortName(int16_t(sqlite3_column_int(st, 9))), Text(st, 10),
+                                       Text(st, 11) + QStringLiteral(", ") + core::ProperCaseAddress(Text(st, 12))};
+                          return true;
+                      });
+    const long jobs = RawCount(raw, QStringLiteral("SELECT Count(*) FROM %1").arg(despatch::JobTableName(core::gStationID)));
+    if (jobs == 0)
+        Die(QStringLiteral("the Despatch Manager has no jobs to list"));
+    ListedRow(
+        QStringLiteral("Despatch Manager: Refresh"), [&] { form.cmdRefresh->click(); },
+        [&] { return long(form.lvw->topLevelItemCount()); }, [] { return false; }, jobs, bare, nullptr,
+        [&] { reading.restart(); }, [&] { return reading.slice(bare); }, reps);
+}
+
+// The value of an order as the invoice windows total it: its lines' net and VAT.
+class RawOrderValue {
+public:
+    explicit RawOrderValue(sqlite3* raw)
+        : m_order(Prepare(raw, QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"))),
+          m_lines(Prepare(raw, QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?")))
+    {
+    }
+    ~RawOrderValue()
+    {
+        sqlite3_finalize(m_order);
+        sqlite3_finalize(m_lines);
+    }
+    double operator()(int soNo)
+    {
+        sqlite3_reset(m_order);
+        sqlite3_bind_int(m_order, 1, soNo);
+        const bool found = sqlite3_step(m_order) == SQLITE_ROW;
+        sqlite3_reset(m_order); // no read left open: the window writes its settings
+        if (!found)
+            return 0;
+        sqlite3_reset(m_lines);
+        sqlite3_bind_int(m_lines, 1, soNo);
+        double value = 0;
+        while (sqlite3_step(m_lines) == SQLITE_ROW)
+            value += sqlite3_column_double(m_lines, 0) + sqlite3_column_double(m_lines, 1);
+        return value;
+    }
+
+private:
+    sqlite3_stmt* m_order;
+    sqlite3_stmt* m_lines;
+};
+
+// Invoice by Del. Addr., Load, from the first order's date on: the credit-account customers' live
+// orders (however many years the period spans, only they are listed) by customer, postcode and
+// address, each with its value.
+void InvoiceByDelivery(sqlite3* raw, const QDate& from, const QDate& to, int reps)
+{
+    invoicing::frmGenInv4 form;
+    form.txtFrom->setText(from.toString(QStringLiteral("dd/MM/yyyy")));
+    form.txtTo->setText(to.toString(QStringLiteral("dd/MM/yyyy")));
+    form.cboRef->setCurrentText(QString());
+    form.chkExclPaid->setChecked(false);
+    form.chkIgnZero->setChecked(false);
+    form.show();
+    const QString where = QStringLiteral("FROM So LEFT JOIN Customers ON Customers.CuRef = So.CuRef WHERE So.SoNo IN (SELECT SoNo FROM So "
+                                         "WHERE Active > 0) AND %1 BETWEEN %2 AND %3 AND Customers.Account <> 0")
+                              .arg(db::TextDateKey(QStringLiteral("So.\"Date\"")))
+                              .arg(vb::DateToSerial(from))
+                              .arg(vb::DateToSerial(to));
+    const long orders = RawCount(raw, QStringLiteral("SELECT Count(*) ") + where);
+    if (orders == 0)
+        Die(QStringLiteral("Invoice by Del. Addr.: no orders from %1 to %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+    BareTree bare(7);
+    RawOrderValue value(raw);
+    RawSlices reading(raw,
+                      QStringLiteral("SELECT So.SoNo, So.\"Date\", So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo ") + where +
+                          QStringLiteral(" ORDER BY So.CuRef, So.DPc, lower(So.DAdr), So.SoNo"),
+                      [&](sqlite3_stmt* st, BareRow& row) {
+                          const int soNo = sqlite3_column_int(st, 0);
+                          row.texts = {QString::number(soNo), Text(st, 1), Text(st, 2), Text(st, 3), Text(st, 4), YesIf(st, 5),
+                                       vb::Format(value(soNo), QStringLiteral("Currency"))};
+                          return true;
+                      });
+    ListedRow(
+        QStringLiteral("Invoice by Del. Addr.: Load, whole history"), [&] { form.cmdLoadTkts->click(); },
+        [&] { return long(form.lvwTickets->topLevelItemCount()); }, [] { return false; }, orders, bare, nullptr,
+        [&] { reading.restart(); }, [&] { return reading.slice(bare); }, reps);
+}
+
+// Print Invoices, Re-print: every account invoice, each with its lines counted and totalled.
+void PrintInvoicesReprint(sqlite3* raw, int reps)
+{
+    invoicing::frmPrnInv form;
+    form.show();
+    const long invoices = RawCount(raw, QStringLiteral("SELECT Count(*) FROM Inv_Hdr WHERE coalesce(SageACRef, '') <> ?1"), core::gDefNonAcCuRef);
+    BareFlat bare(8, true);
+    sqlite3_stmt* totals = Prepare(raw, QStringLiteral("SELECT Amount, VAT FROM Inv_Items WHERE InvoiceNumber = ?"));
+    RawSlices reading(raw,
+                      QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef, Printed, Exported FROM Inv_Hdr "
+                                     "WHERE coalesce(SageACRef, '') <> ?1 ORDER BY InvoiceNumber"),
+                      [&](sqlite3_stmt* st, BareRow& row) {
+                          const int number = sqlite3_column_int(st, 0);
+                          sqlite3_reset(totals);
+                          sqlite3_bind_int(totals, 1, number);
+                          long count = 0;
+                          double amount = 0;
+                          while (sqlite3_step(totals) == SQLITE_ROW) {
+                              ++count;
+                              amount += sqlite3_column_double(totals, 0) + sqlite3_column_double(totals, 1);
+                          }
+                          const QString sage = Text(st, 2), ref = Text(st, 3);
+                          row.texts = {QString::number(number), Text(st, 1), QString::number(count), QStringLiteral("Y"),
+                                       sage == ref ? sage : sage + QStringLiteral(" / ") + ref, vb::Format(amount, QStringLiteral("0.00")),
+                                       YesIf(st, 4), YesIf(st, 5)};
+                          return true;
+                      });
+    const QByteArray house = core::gDefNonAcCuRef.toUtf8();
+    ListedRow(
+        QStringLiteral("Print Invoices: Re-print"), [&] { form.optPrnReprint->click(); },
+        [&] { return long(form.lvw->rowCount()); }, [&] { return form.filling(); }, invoices, bare, nullptr,
+        [&] {
+            reading.restart();
+            sqlite3_bind_text(reading.statement(), 1, house.constData(), int(house.size()), SQLITE_STATIC);
+        },
+        [&] { return reading.slice(bare); }, reps);
+    sqlite3_finalize(totals);
+}
+
+// Previous Sales Order(s) of the busiest customer, as the order form opens it: the customer's
+// orders by order date (as text), newest first, each with its skip type.
+void PreviousOrders(sqlite3* raw, const QString& cuRef, int reps)
+{
+    QHash<int, QString> skips;
+    {
+        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+    }
+    const long orders = RawCount(raw, QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ?1"), cuRef);
+    std::unique_ptr<sales::frmSO> picker;
+    BareTree bare(4);
+    QHash<QString, int> at; // a column's place by its name in lower case
+    RawSlices reading(raw, QStringLiteral("SELECT * FROM So WHERE CuRef = ?1 AND SoNo <> 0 ORDER BY \"Date\" DESC"), [&](sqlite3_stmt* st, BareRow& row) {
+        row.texts = {Text(st, at.value(QStringLiteral("sono"))), Text(st, at.value(QStringLiteral("date"))),
+                     skips.value(sqlite3_column_int(st, at.value(QStringLiteral("typesno")))),
+                     Text(st, at.value(QStringLiteral("dpc"))) + QStringLiteral(", ") + Text(st, at.value(QStringLiteral("dadr")))};
+        return true;
+    });
+    for (int c = 0; c < sqlite3_column_count(reading.statement()); ++c)
+        at.insert(QString::fromUtf8(sqlite3_column_name(reading.statement(), c)).toLower(), c);
+    const QByteArray ref = cuRef.toUtf8();
+    sales::gPickedSoNo = 0;
+    ListedRow(
+        QStringLiteral("Previous Sales Orders: the busiest customer"),
+        [&] {
+            picker.reset();
+            picker = std::make_unique<sales::frmSO>(nullptr, cuRef);
+            picker->show();
+        },
+        [&] { return picker ? long(picker->lvw->topLevelItemCount()) : 0L; }, [] { return false; }, orders, bare, nullptr,
+        [&] {
+            reading.restart();
+            sqlite3_bind_text(reading.statement(), 1, ref.constData(), int(ref.size()), SQLITE_STATIC);
+        },
+        [&] { return reading.slice(bare); }, reps);
 }
 
 // ---- Report previews ---------------------------------------------------------------------------
@@ -801,9 +1030,9 @@ bool ProgressShown()
     return false;
 }
 
-// One preview, the viewer answered at once; pages gets its page count, progress whether the
-// progress box was up at a turn of the event loop, built the work table's rows.
-windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress, long& built)
+// One preview: act (the click) until the viewer is up, answered at once; pages gets its page
+// count, progress whether the progress box was up at a turn of the event loop.
+windowkit::Run PreviewRun(const std::function<void()>& act, int& pages, bool& progress)
 {
     bool shown = false;
     const ui::ModalResponder before = ui::SetModalResponder([&](const ui::ModalRequest& q) {
@@ -816,11 +1045,7 @@ windowkit::Run PreviewRun(const PreviewCase& c, int& pages, bool& progress, long
         return a;
     });
     const windowkit::Run r = windowkit::TimeWindow(
-        [&] {
-            reports::RunStationReport(core::ProgramReportPlace(), c.tables, c.file, c.formulas, true, QString(),
-                                      [&](const core::ReportPlace& p) { return built = c.build(p); });
-        },
-        [&] { return shown; },
+        act, [&] { return shown; },
         [&] {
             progress = progress || ProgressShown();
             return shown;
@@ -892,6 +1117,9 @@ void ReportPreviews(const QString& companyDir, int reps, const Options& options)
         {QStringLiteral("VAT report: whole history"), reports::ReportTables::Misc, QStringLiteral("vatreport.rpt"), {},
          QStringLiteral("SELECT * FROM rptVATReport") + station + QStringLiteral("SortNo"),
          [&](const core::ReportPlace& p) { return reports::BuildVatReport(p, from, to, reports::kAllPaymentTypes); }},
+        {QStringLiteral("VAT report, summary: whole history"), reports::ReportTables::Misc, QStringLiteral("vatreport-sum.rpt"), {},
+         QStringLiteral("SELECT * FROM rptVATReport") + station + QStringLiteral("SortNo"),
+         [&](const core::ReportPlace& p) { return reports::BuildVatReport(p, from, to, reports::kAllPaymentTypes); }},
     };
     for (const PreviewCase& c : cases) {
         if (!options.wants(c.name))
@@ -902,13 +1130,77 @@ void ReportPreviews(const QString& companyDir, int reps, const Options& options)
         long rows = 0;
         bool progress = false;
         windowkit::Times layer, floor;
-        Compare(reps, layer, floor, [&] { return PreviewRun(c, pages, progress, built); },
+        auto run = [&] {
+            reports::RunStationReport(core::ProgramReportPlace(), c.tables, c.file, c.formulas, true, QString(),
+                                      [&](const core::ReportPlace& p) { return built = c.build(p); });
+        };
+        Compare(reps, layer, floor, [&] { return PreviewRun(run, pages, progress); },
                 [&] { return RawPreviewRead(file, c.rawSql, rows); });
         if (rows != built)
             Die(QStringLiteral("%1: the work table holds %2 rows, the floor read %3").arg(c.name).arg(built).arg(rows));
         // A report's first page is its last: its goals are the still time and progress shown.
         windowkit::Row(QStringLiteral("%1 (%2 pages%3)").arg(c.name).arg(pages).arg(progress ? QStringLiteral(", progress") : QString()),
                        rows, layer, floor, std::numeric_limits<double>::infinity());
+    }
+}
+
+// The report forms that make their work table before the run, on the window's own thread: the
+// form's Report click with Preview ticked, timed until the pages are in the viewer. The floor as
+// the previews' above: raw SQLite reading the work table's rows in the report's order on a thread.
+struct FormPreviewCase {
+    QString name;
+    bool misc; // the work table is in the misc file, else in the company's
+    QString rawSql;
+    std::function<void()> click;
+};
+
+void FormPreviews(const QDate& from, const QDate& to, int reps, const Options& options)
+{
+    const QString dates[] = {from.toString(QStringLiteral("dd/MM/yyyy")), to.toString(QStringLiteral("dd/MM/yyyy"))};
+    despatch::frmRptSOL skipsOut;
+    skipsOut.cboType->setCurrentText(QStringLiteral("ALL"));
+    skipsOut.txtDaysOut->clear();
+    reports::frmDayBook dayBook;
+    despatch::frmRptDelByDay drivers;
+    for (core::PeriodBox* period : std::initializer_list<core::PeriodBox*>{&dayBook, &drivers}) {
+        period->txtFrom->setText(dates[0]);
+        period->txtTo->setText(dates[1]);
+    }
+    for (QCheckBox* c : {dayBook.chkContact, dayBook.chkBAdr, dayBook.chkAdr, dayBook.chkTel, dayBook.chkNotes, dayBook.chkItmNo})
+        c->setChecked(true);
+    for (core::OutputBox* output : std::initializer_list<core::OutputBox*>{&skipsOut, &dayBook, &drivers})
+        output->chkPreview->setChecked(true);
+    for (QWidget* form : std::initializer_list<QWidget*>{&skipsOut, &dayBook, &drivers})
+        form->show();
+    const QString station = QStringLiteral(" WHERE Stn = ? ORDER BY ");
+    const QList<FormPreviewCase> cases{
+        {QStringLiteral("Skips Out List: every type"), true, QStringLiteral("SELECT * FROM SOL_RPT") + station + QStringLiteral("SoNo"),
+         [&] { skipsOut.cmdRep->click(); }},
+        {QStringLiteral("Day Book report: a month"), false,
+         QStringLiteral("SELECT * FROM DayBook") + station + QStringLiteral("BTelFind, %1, SoNo").arg(db::TextDateKey(QStringLiteral("DDate"))),
+         [&] { dayBook.cmdRep->click(); }},
+        // Run leaves its button off and closes the dialog: each run is a new opening's.
+        {QStringLiteral("Drivers by day: a month"), true,
+         QStringLiteral("SELECT * FROM R_DrvDay") + station + QStringLiteral("%1, Registration, Driver, SortNo").arg(db::TextDateKey(QStringLiteral("\"Date\""))),
+         [&] {
+             drivers.cmdRun->setEnabled(true);
+             drivers.cmdRun->click();
+         }},
+    };
+    for (const FormPreviewCase& c : cases) {
+        if (!options.wants(c.name))
+            continue;
+        const QString file = c.misc ? core::gMiscDBFile : core::gDB->Name();
+        int pages = 0;
+        long rows = 0;
+        bool progress = false;
+        windowkit::Times layer, floor;
+        Compare(reps, layer, floor, [&] { return PreviewRun(c.click, pages, progress); },
+                [&] { return RawPreviewRead(file, c.rawSql, rows); });
+        if (pages == 0)
+            Die(QStringLiteral("%1: no pages were previewed").arg(c.name));
+        windowkit::Row(QStringLiteral("%1 (%2 pages%3)").arg(c.name).arg(pages).arg(progress ? QStringLiteral(", progress") : QString()), rows,
+                       layer, floor, std::numeric_limits<double>::infinity());
     }
 }
 
@@ -1038,6 +1330,10 @@ int main(int argc, char** argv)
     core::gOrderStatusList = QString::fromLatin1(core::kOrderStatusList);
     core::gDefNonAcCuRef = QStringLiteral("HOUSE"); // the house account when no setting names one
 
+    // A message box no row expects (a refused click, a fault) ends the benchmark with its text.
+    ui::SetModalResponder([](const ui::ModalRequest& q) -> ui::ModalAnswer {
+        Die(QStringLiteral("a window asked: %1%2").arg(q.prompt, q.formName));
+    });
     std::printf("Windows on a company of %ld orders\n", orders);
     windowkit::Header();
     if (options.wants(QStringLiteral("ticket browser")))
@@ -1068,11 +1364,26 @@ int main(int argc, char** argv)
         DayBookMonth(june, june.addMonths(1).addDays(-1), options.reps);
     }
 
+    if (options.wants(QStringLiteral("Skips Overview")))
+        SkipsOverview(raw, options.reps);
+    if (options.wants(QStringLiteral("Despatch Manager")))
+        DespatchManagerRefresh(raw, options.reps);
+    if (options.wants(QStringLiteral("Invoice by Del. Addr.")))
+        InvoiceByDelivery(raw, bench::kLastOrderDate.addYears(-10), std::max(bench::kLastOrderDate, QDate::currentDate()).addYears(1), options.reps);
+    if (options.wants(QStringLiteral("Print Invoices")))
+        PrintInvoicesReprint(raw, options.reps);
+    if (options.wants(QStringLiteral("Previous Sales Orders")))
+        PreviousOrders(raw, busiest, options.reps);
+
     sqlite3_close(raw);
     // Last: their work tables are written into the company and its misc file.
     if (options.wants(QStringLiteral("Orders NOT Paid: Browse")))
         OrdersNotPaidBrowse(options.company, bench::kLastOrderDate.addYears(-10), bench::kLastOrderDate, options.reps);
     ReportPreviews(options.company, options.reps, options);
+    {
+        const QDate june(bench::kLastOrderDate.year(), 6, 1);
+        FormPreviews(june, june.addMonths(1).addDays(-1), options.reps, options);
+    }
     core::gDB->Close();
     core::gDB.reset();
     return gFailures ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace core {
 
@@ -60,6 +61,12 @@ void ListFill::stop()
     m_next = nullptr;
     if (m_old.empty())
         m_timer->stop();
+}
+
+void ListFill::finish()
+{
+    while (m_next)
+        slice(std::numeric_limits<int>::max());
 }
 
 bool ListFill::filling() const

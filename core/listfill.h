@@ -44,6 +44,8 @@ public:
     void stop();
     // Ends the listing and empties the list.
     void clear();
+    // Lists every row still to come at once (the window waits), for work on the whole list.
+    void finish();
     // Rows still to list or to delete.
     bool filling() const;
     // A listing under way: neither ended nor stopped.

@@ -42,9 +42,11 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
         if (!bounds[i])
             throw RunRefused(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(labels[i]), texts[i]));
     }
+    // The live orders first, through their own index: a period may span every year of orders, of
+    // which only the live ones are listed.
     QString sql = QStringLiteral("SELECT So.SoNo, So.[Date], So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo "
                                  "FROM [so] LEFT OUTER JOIN Customers ON customers.CuRef = so.CuRef "
-                                 "WHERE CDate(So.[Date]) Between ? AND ?");
+                                 "WHERE So.SoNo IN (SELECT SoNo FROM So WHERE Active > 0) AND CDate(So.[Date]) Between ? AND ?");
     std::vector<vb::Variant> params{vb::Variant::fromDate(std::floor(*bounds[0])), vb::Variant::fromDate(std::floor(*bounds[1]))};
     if (!p.customer.isEmpty()) {
         sql += QStringLiteral(" AND So.CuRef = ?");
@@ -52,7 +54,7 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
     }
     if (p.excludePaid)
         sql += QStringLiteral(" AND NOT So.Paid");
-    sql += QStringLiteral(" AND So.Active > 0 AND Customers.Account = True ORDER BY So.[CuRef], So.[DPc], LCase(So.DAdr), So.SoNo");
+    sql += QStringLiteral(" AND Customers.Account = True ORDER BY So.[CuRef], So.[DPc], LCase(So.DAdr), So.SoNo");
     std::vector<ListedOrder> list;
     auto rs = d.OpenRecordset(sql, params);
     for (; !rs->Eof(); rs->MoveNext()) {

@@ -3,7 +3,9 @@
 #include "core/files.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/flatlist.h"
 #include "core/globals.h"
+#include "core/listfill.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -32,7 +34,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace core;
@@ -125,12 +126,14 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
 
     ssT = new QTabWidget(this);
     ssT->setObjectName(QStringLiteral("ssT"));
-    lvw = new QTreeWidget(ssT);
+    lvw = new FlatList(ssT);
     lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setRootIsDecorated(false);
     lvw->setHeaderLabels({QStringLiteral("Inv"), QStringLiteral("Date"), QStringLiteral("Items"), QStringLiteral("Trade"),
                           QStringLiteral("Ref"), QStringLiteral("Amount"), QStringLiteral("Printed"),
                           QStringLiteral("Posted")});
+    lvw->setTickColumn(colInv);
+    lvw->setColumnAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
+    m_fill = new ListFill(lvw);
     txtLog = MakeLogBox(ssT, QStringLiteral("txtLog"));
     ssT->addTab(lvw, QStringLiteral("View"));
     ssT->addTab(txtLog, QStringLiteral("Log"));
@@ -162,24 +165,15 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
         txtInvFrom->setFocus();
         LoadPrnInvList();
     });
-    ui::Connect(lvw, &QTreeWidget::itemChanged, this, [this] {
-        if (!m_filling)
-            countTicks();
-    });
+    ui::Connect(lvw, &FlatList::rowTicked, this, [this] { countTicks(); });
     ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] {
-        m_filling = true;
-        for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* it = lvw->topLevelItem(i);
-            it->setCheckState(colInv, it->checkState(colInv) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        }
-        m_filling = false;
+        for (int i = 0; i < lvw->rowCount(); ++i)
+            lvw->setTicked(i, !lvw->isTicked(i));
         countTicks();
     });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
-        m_filling = true;
-        for (int i = 0; i < lvw->topLevelItemCount(); ++i)
-            lvw->topLevelItem(i)->setCheckState(colInv, Qt::Unchecked);
-        m_filling = false;
+        for (int i = 0; i < lvw->rowCount(); ++i)
+            lvw->setTicked(i, false);
         m_selected = 0;
         lvw->setToolTip(kNoneSelected);
     });
@@ -302,44 +296,53 @@ PrintChoice frmPrnInv::printChoice() const
 
 void frmPrnInv::LoadPrnInvList()
 {
-    ui::WaitCursor wait;
-    // A box that does not start with a number leaves its side of the range open.
-    const std::vector<PrintListRow> rows =
-        ListInvoicesToPrint(*gDB, printChoice(), vb::Val(txtInvFrom->text()), vb::Val(txtInvTo->text()));
-
-    m_filling = true;
-    lvw->clear();
-    const bool tick = optPrnNEW->isChecked() && !chkNonAcc->isChecked();
-    int added = 0;
-    for (const PrintListRow& row : rows) {
-        const int32_t n = row.number;
-        const QStringList totals = refdata::GetInvoiceTotals(*gDB, n).split(QLatin1Char(';'));
-        const QString& sage = row.sageRef;
-        const QString& acRef = row.acRef;
-        auto* it = new QTreeWidgetItem(lvw);
-        it->setText(colInv, QString::number(n));
-        it->setText(colDate, row.date);
-        it->setText(colItems, totals.value(0));
-        it->setText(colTrade, sage == gDefNonAcCuRef ? QString() : QStringLiteral("Y"));
-        it->setText(colRef, sage == acRef ? sage : sage + QStringLiteral(" / ") + acRef);
-        it->setText(colAmount, totals.value(1));
-        it->setTextAlignment(colAmount, Qt::AlignRight | Qt::AlignVCenter);
-        it->setText(colPrinted, row.printed ? QStringLiteral("Y") : QString());
-        it->setText(colPosted, row.exported ? QStringLiteral("Y") : QString());
-        it->setCheckState(colInv, tick ? Qt::Checked : Qt::Unchecked);
-        ++added;
+    std::unique_ptr<core::RowListing<PrintListRow>> listing;
+    {
+        ui::WaitCursor wait;
+        // A box that does not start with a number leaves its side of the range open.
+        listing = InvoicesToPrint(*gDB, printChoice(), vb::Val(txtInvFrom->text()), vb::Val(txtInvTo->text()));
     }
-    m_filling = false;
-    FitColumns(lvw);
-    m_selected = tick ? added : 0;
-    showSelected(tick);
+    // New account invoices come ticked. The first rows at once, the rest while the window answers,
+    // the ticks counted as they come.
+    const bool tick = optPrnNEW->isChecked() && !chkNonAcc->isChecked();
+    m_selected = 0;
+    FillList<PrintListRow>(
+        *m_fill, std::move(listing),
+        [tick](const PrintListRow& row) {
+            const QStringList totals = refdata::GetInvoiceTotals(*gDB, row.number).split(QLatin1Char(';'));
+            const QString& sage = row.sageRef;
+            return FlatRow{{QString::number(row.number), row.date, totals.value(0), sage == gDefNonAcCuRef ? QString() : QStringLiteral("Y"),
+                            sage == row.acRef ? sage : sage + QStringLiteral(" / ") + row.acRef, totals.value(1),
+                            row.printed ? QStringLiteral("Y") : QString(), row.exported ? QStringLiteral("Y") : QString()},
+                           {}, {}, tick};
+        },
+        [this, tick, fitted = false, before = 0L](long listed, bool done) mutable {
+            if (listed > 0 && (!fitted || done))
+                FitColumns(lvw);
+            fitted = fitted || listed > 0;
+            // The rows just listed add their ticks to those the user has left.
+            m_selected += tick ? int(listed - before) : 0;
+            before = listed;
+            showSelected(tick);
+        });
+}
+
+bool frmPrnInv::filling() const
+{
+    return m_fill->filling();
+}
+
+void frmPrnInv::done(int r)
+{
+    m_fill->stop();
+    QDialog::done(r);
 }
 
 void frmPrnInv::countTicks()
 {
     m_selected = 0;
-    for (int i = 0; i < lvw->topLevelItemCount(); ++i)
-        if (lvw->topLevelItem(i)->checkState(colInv) == Qt::Checked)
+    for (int i = 0; i < lvw->rowCount(); ++i)
+        if (lvw->isTicked(i))
             ++m_selected;
     showSelected(false);
 }
@@ -373,6 +376,11 @@ void frmPrnInv::cmdRun_Click()
         frmPrnInv* f;
         ~Params() { f->SaveParams(); } // also after a Cancel or a failed print
     } params{this};
+    // The run is for the whole list: the invoices not yet listed are listed (and ticked) first.
+    if (m_fill->listing()) {
+        ui::WaitCursor wait;
+        m_fill->finish();
+    }
     if (optPrnReprint->isChecked() && m_selected > 3
         && ui::MsgBox(QStringLiteral("Are you sure you want to re-print %1 invoices ?").arg(m_selected),
                       ui::vbOKCancel | ui::vbExclamation, kSubject)
@@ -385,12 +393,11 @@ void frmPrnInv::cmdRun_Click()
               + cboPrinter->currentText() + QStringLiteral(", ") + m_templateFolder + txtTemplate->text());
     const QString reportFile = AddBackslash(m_templateFolder) + txtTemplate->text();
     ui::WaitCursor wait;
-    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = lvw->topLevelItem(i);
-        if (it->checkState(colInv) != Qt::Checked)
+    for (int i = 0; i < lvw->rowCount(); ++i) {
+        if (!lvw->isTicked(i))
             continue;
         m_handled = true;
-        const int32_t n = int32_t(vb::Val(it->text(colInv)));
+        const int32_t n = int32_t(vb::Val(lvw->text(i, colInv)));
         if (InvoiceStored(*gDB, n)) {
             appendLog(PadLeft(QStringLiteral("Print Inv: "), 26) + QString::number(n));
             lblStatus->setText(QStringLiteral("Printing Invoice: %1").arg(n));
@@ -406,10 +413,8 @@ void frmPrnInv::cmdRun_Click()
             }
             MarkInvoicePrinted(*gDB, n);
         }
-        m_filling = true;
-        it->setCheckState(colInv, Qt::Unchecked);
-        it->setText(colPrinted, QStringLiteral("Y"));
-        m_filling = false;
+        lvw->setTicked(i, false);
+        lvw->setText(i, colPrinted, QStringLiteral("Y"));
     }
     m_selected = 0;
     lvw->setToolTip(kNoneSelected);

@@ -21,7 +21,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTreeWidget;
+
+namespace core {
+class FlatList;
+class ListFill;
+}
 
 namespace invoicing {
 
@@ -52,7 +56,7 @@ public:
     QLabel* lblInvCount;
     QLabel* lblStatus;
     QTabWidget* ssT;
-    QTreeWidget* lvw;
+    core::FlatList* lvw;
     QPlainTextEdit* txtLog;
     QPushButton* cmdSwap;
     QPushButton* cmdClear;
@@ -62,11 +66,14 @@ public:
     QString logPath() const { return m_logPath; }
     QString templateFolder() const { return m_templateFolder; }
     int selectedCount() const { return m_selected; }
+    // Invoices still to list (or old rows to delete).
+    bool filling() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
 
 private:
     void GetPrnInvRange();
@@ -87,7 +94,7 @@ private:
     QString m_templateFolder;
     QString m_focusText;
     bool m_handled = false;
-    bool m_filling = false;
+    core::ListFill* m_fill = nullptr;
     int32_t m_lowest = 0;
     int32_t m_highest = 0;
     int m_selected = 0;

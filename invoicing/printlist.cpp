@@ -36,7 +36,7 @@ PrintRange InvoicePrintRange(db::Database& d, const PrintChoice& choice)
     return r;
 }
 
-std::vector<PrintListRow> ListInvoicesToPrint(db::Database& d, const PrintChoice& choice, double from, double to)
+std::unique_ptr<core::RowListing<PrintListRow>> InvoicesToPrint(db::Database& d, const PrintChoice& choice, double from, double to)
 {
     QString sql = QStringLiteral("SELECT InvoiceNumber, InvoiceDate, SageACRef, ACRef, Printed, Exported FROM Inv_Hdr WHERE ")
         + (choice.cashSales ? QStringLiteral("Nz(SageACRef, '') = ?") : QStringLiteral("Nz(SageACRef, '') <> ?"));
@@ -52,11 +52,15 @@ std::vector<PrintListRow> ListInvoicesToPrint(db::Database& d, const PrintChoice
     if (choice.newOnly)
         sql += QStringLiteral(" AND NOT Printed");
     sql += QStringLiteral(" ORDER BY InvoiceNumber");
-    std::vector<PrintListRow> rows;
-    for (auto rs = d.OpenRecordset(sql, params); !rs->Eof(); rs->MoveNext())
-        rows.push_back({int32_t(rs->Fields()[0].toLong()), rs->Fields()[1].toString(), rs->Fields()[2].toString(),
-                        rs->Fields()[3].toString(), rs->Fields()[4].toBool(), rs->Fields()[5].toBool()});
-    return rows;
+    return std::make_unique<core::RowListing<PrintListRow>>(d.OpenRecordset(sql, params), [](db::Recordset& rs) {
+        return PrintListRow{int32_t(rs.Fields()[0].toLong()), rs.Fields()[1].toString(), rs.Fields()[2].toString(),
+                            rs.Fields()[3].toString(), rs.Fields()[4].toBool(), rs.Fields()[5].toBool()};
+    });
+}
+
+std::vector<PrintListRow> ListInvoicesToPrint(db::Database& d, const PrintChoice& choice, double from, double to)
+{
+    return InvoicesToPrint(d, choice, from, to)->next();
 }
 
 bool InvoiceStored(db::Database& d, int32_t number)

@@ -2,8 +2,11 @@
 // account) or the account ones, every one or only those not yet printed.
 #pragma once
 
+#include "core/rowlisting.h"
+
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -37,7 +40,9 @@ struct PrintListRow {
     bool printed = false;
     bool exported = false;
 };
-// The chosen invoices numbered from to (a side of 0 or less is open), by number.
+// The chosen invoices numbered from to (a side of 0 or less is open), by number: read as they are
+// asked for, or all at once.
+std::unique_ptr<core::RowListing<PrintListRow>> InvoicesToPrint(db::Database& d, const PrintChoice& choice, double from, double to);
 std::vector<PrintListRow> ListInvoicesToPrint(db::Database& d, const PrintChoice& choice, double from, double to);
 
 // Whether an invoice of that number is stored.

@@ -7,7 +7,9 @@
 #include "invoicing/bydelivery.h"
 #include "invoicing/runform.h"
 #include "refdata/totals.h"
+#include "db/transaction.h"
 #include "testsupport/backends.h"
+#include "testsupport/vmsteps.h"
 
 #include <QFile>
 #include <QProcess>
@@ -198,6 +200,39 @@ TEST_P(SitesBoth, TheListAndItsSetting)
     const auto shortText = invoicing::GInvParamsFrom("01/02/2026");
     EXPECT_EQ(shortText.to, "");
     EXPECT_FALSE(shortText.excludePaid);
+}
+
+// Only live orders are listed, so years of closed ones in the period add next to nothing to the
+// listing's work, counted as SQLite's own steps. File only: the steps are SQLite's.
+TEST_F(Sites, ClosedOrdersInThePeriodCostNothing)
+{
+    invoicing::DeliveryListParams p;
+    p.from = "01/01/2016";
+    p.to = "31/12/2026";
+    std::vector<int32_t> listed;
+    auto steps = [&] {
+        return testsupport::VmSteps(core::gDB->handle(), [&] {
+            listed.clear();
+            for (const auto& o : invoicing::ListOrdersForDelivery(*core::gDB, p))
+                listed.push_back(o.soNo);
+        });
+    };
+    const long long few = steps();
+    const std::vector<int32_t> live = listed;
+    {
+        // Ten years of closed account orders, a few a day.
+        db::Transaction t(*core::gDB);
+        auto closed = core::gDB->Prepare("INSERT INTO So (CuRef, [Date], DDate, Active) VALUES ('ACME', ?, ?, 0)");
+        for (int i = 0; i < 4000; ++i) {
+            const QString day = QDate(2016, 1, 1).addDays(i).toString("dd/MM/yyyy");
+            closed->Execute({day, day});
+        }
+        t.Commit();
+    }
+    const long long many = steps();
+    EXPECT_EQ(listed, live);
+    EXPECT_EQ(live.size(), 7u); // the fixture's live account orders: March's six and April's one
+    EXPECT_LT(many, few + 2000) << few << " steps before, " << many << " after";
 }
 
 // Periods that are not two dates, and a run of nothing, are refused before anything is read or written.

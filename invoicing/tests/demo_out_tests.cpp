@@ -89,7 +89,7 @@ TEST_P(DemoOutputBoth, AnInvoiceRunExportedBrowsedAndPaidFromTheMenu)
     // Printing opens on the paid invoice, not yet printed.
     m.expectForm("frmPrnInv", [&](QDialog* d) {
         auto* f = static_cast<invoicing::frmPrnInv*>(d);
-        EXPECT_EQ(f->lvw->topLevelItemCount(), 1);
+        EXPECT_EQ(f->lvw->rowCount(), 1);
         click(f, "cmdExit");
         return int(QDialog::Accepted);
     });

@@ -1,15 +1,18 @@
-// The invoice lists that can hold a firm's whole history: the browser, the look-up and Pay
-// Invoices show their first rows at once and the rest while the window answers, with the count so
-// far; Esc stops a listing where it is without closing the window, and the next listing is whole.
+// The invoice lists that can hold a firm's whole history: the browser, the look-up, Pay Invoices
+// and Print Invoices show their first rows at once and the rest while the window answers, with
+// the count so far; Esc stops a listing where it is without closing the window, and the next
+// listing is whole.
 #include "core/flatlist.h"
 #include "invoicing/frmInvBro.h"
 #include "invoicing/frmInvLUp.h"
 #include "invoicing/frmInvPay.h"
+#include "invoicing/frmPrnInv.h"
 #include "invoicing/invtickets.h"
 #include "invoicing/payments.h"
 #include "db/transaction.h"
 #include "inv_fixture.h"
 #include "testsupport/queryplan.h"
+#include "ui/scripted.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +20,9 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 #include <sqlite3.h>
 
@@ -105,6 +110,39 @@ TEST_F(LongLists, BrowserAndPayInvoicesFillWhileTheWindowAnswersAndEscStopsThem)
     }
 }
 
+// Print Invoices lists the new ones ticked, the first at once and the rest while it answers, the
+// ticks counted as they come; Print while it lists is for the whole list, a tick the user took off
+// meanwhile staying off.
+TEST_F(LongLists, PrintInvoicesFillsWhileItAnswersAndPrintTakesTheWholeList)
+{
+    db().Execute("UPDATE Inv_Hdr SET Printed = False");
+    invoicing::frmPrnInv f;
+    f.show();
+    EXPECT_EQ(f.lvw->rowCount(), kFirstRows);
+    EXPECT_EQ(f.selectedCount(), kFirstRows);
+    EXPECT_TRUE(f.filling());
+    ASSERT_TRUE(Settle([&] { return f.filling(); }));
+    EXPECT_EQ(f.lvw->rowCount(), kInvoices);
+    EXPECT_EQ(f.lvw->text(kInvoices - 1, 0), QString::number(kInvoices)) << "in number order";
+    EXPECT_EQ(f.lvw->toolTip(), QString(" %1 Invoices Selected for Printing ").arg(kInvoices));
+
+    f.optPrnNEW->click();
+    ASSERT_TRUE(f.filling());
+    f.lvw->model()->setData(f.lvw->rowIndex(0), Qt::Unchecked, Qt::CheckStateRole);
+    f.cboPrinter->setEditText("No Such Printer 1234");
+    {
+        // The run stops at its first invoice, its ticks counted again over the whole list.
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("", ui::vbOK);
+        f.cmdRun->click();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_FALSE(f.filling());
+    EXPECT_EQ(f.lvw->rowCount(), kInvoices);
+    EXPECT_EQ(f.selectedCount(), kInvoices - 1);
+    EXPECT_FALSE(f.lvw->isTicked(0));
+}
+
 TEST_F(LongLists, TheLookUpFillsWhileItAnswersAndClosingStopsIt)
 {
     {
@@ -175,7 +213,8 @@ TEST_F(LongLists, PayInvoicesReadsAPeriodByNumberWithNoSortFirst)
     accounts.acFrom = "A";
     accounts.acTo = "M";
     for (const auto& filter : {unpaid, paidToo, accounts}) {
-        SCOPED_TRACE(filter.showPaid ? "paid too" : filter.acFrom.isEmpty() ? "unpaid" : "accounts");
+        SCOPED_TRACE(filter.showPaid ? "paid too" : filter.acFrom.isEmpty() ? "unpaid"
+                                                                            : "accounts");
         const QString rows = Plan(db(), invoicing::PayInvoiceReads(filter).rows);
         EXPECT_TRUE(Has(rows, "^SEARCH ih USING INTEGER PRIMARY KEY \\(rowid>\\? AND rowid<\\?\\)")) << rows.toStdString();
         EXPECT_FALSE(rows.contains("TEMP B-TREE")) << rows.toStdString();

@@ -1,6 +1,7 @@
 // Print Invoices: the list and its ticks, the range boxes, the re-print question, a print run on
 // a PDF print queue with PDF copies and the printed marks, a failed print, the run log however
 // the form is closed; and the shipped invoice report's text.
+#include "core/flatlist.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "invoicing/frmPrnInv.h"
@@ -25,7 +26,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QThread>
-#include <QTreeWidget>
 #include <QUuid>
 #include <functional>
 
@@ -96,11 +96,10 @@ protected:
     static QStringList shown(invoicing::frmPrnInv& f)
     {
         QStringList out;
-        for (int i = 0; i < f.lvw->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* it = f.lvw->topLevelItem(i);
-            QStringList cols{it->checkState(0) == Qt::Checked ? "[x]" : "[ ]"};
+        for (int i = 0; i < f.lvw->rowCount(); ++i) {
+            QStringList cols{f.lvw->isTicked(i) ? "[x]" : "[ ]"};
             for (int c = 0; c < 8; ++c)
-                cols << it->text(c);
+                cols << f.lvw->text(i, c);
             out << cols.join("|");
         }
         return out;
@@ -148,10 +147,10 @@ TEST_P(PrintTestBoth, ListsNewAccountInvoicesTicked)
         testsupport::enter(f.txtInvFrom);
         f.txtInvFrom->setText(from);
         testsupport::leave(f.txtInvFrom);
-        EXPECT_EQ(f.lvw->topLevelItemCount(), rows) << from;
+        EXPECT_EQ(f.lvw->rowCount(), rows) << from;
     }
     // A tick by hand is counted.
-    f.lvw->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    f.lvw->model()->setData(f.lvw->rowIndex(0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(f.selectedCount(), 1);
     EXPECT_EQ(f.lvw->toolTip(), " 1 Invoices Selected for Printing ");
     f.cmdSwap->click();
@@ -173,7 +172,7 @@ TEST_P(PrintTestBoth, WithNoInvoicesOfTheKindTheRangeReadsNil)
     EXPECT_EQ(f.lblInvCount->text(), "");
     EXPECT_EQ(f.txtInvFrom->text(), "0");
     EXPECT_EQ(f.txtInvTo->text(), "0");
-    EXPECT_EQ(f.lvw->topLevelItemCount(), 0);
+    EXPECT_EQ(f.lvw->rowCount(), 0);
     EXPECT_EQ(f.lvw->toolTip(), " 0 Invoices Selected for Printing ");
     // Nothing ticked: Print only adds its run line, which no log file keeps.
     f.cmdRun->click();
