@@ -19,6 +19,8 @@
 #include "core/reports.h"
 #include "core/text.h"
 #include "customers/frmAccount.h"
+#include "customers/frmCust.h"
+#include "customers/frmFind.h"
 #include "customers/frmSORecs.h"
 #include "customers/sorecs.h"
 #include "db/db.h"
@@ -46,6 +48,8 @@
 #include "reports/ordnp.h"
 #include "refdata/lookups.h"
 #include "sales/frmSO.h"
+#include "sales/frmBilling.h"
+#include "sales/frmFindSO.h"
 #include "schema/schema.h"
 #include "sys/system.h"
 #include "ui/modal.h"
@@ -556,42 +560,39 @@ void SkipsOverview(sqlite3* raw, int reps)
         reps);
 }
 
-// The Collections form's Find on a customer reference that several orders begin with: the
-// orders counted as far as two, then Sales Order Lookup listing them all (closed once filled).
-void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, int reps)
+// A form's Find of the rows whose column begins with a typed text: the click tells none, one
+// and several apart, then the picker lists every match while it answers (closed once filled).
+// Its floor: a bare list reading the same statement with the same plan (?1 the text, ?2 the end
+// of its range), as far as two rows first, then every row from the start.
+struct PrefixFind {
+    QString label; // the row's name
+    QString picker; // the picker's form name
+    std::function<void()> click;
+    std::function<bool(QDialog*)> filling; // the picker still listing
+    QString rawSql;
+    int columns = 0;
+    std::function<QStringList(sqlite3_stmt*)> row;
+};
+
+void FindThroughPicker(sqlite3* raw, const QString& typed, const PrefixFind& find, int reps)
 {
-    auto form = std::make_unique<despatch::frmCollect>();
-    form->show();
-    form->txtBCustRef->setText(typed);
-    despatch::frmSOLUp* picker = nullptr;
+    core::FlatList* list = nullptr;
     long listed = 0;
     const ui::ModalResponder before = ui::SetModalResponder([&](const ui::ModalRequest& r) {
-        picker = qobject_cast<despatch::frmSOLUp*>(r.dialog);
-        if (!picker)
-            Die(QStringLiteral("Find opened %1, not the order picker").arg(r.formName));
-        while (picker->Filling())
+        list = r.formName == find.picker ? r.dialog->findChild<core::FlatList*>(QStringLiteral("lvw")) : nullptr;
+        if (!list)
+            Die(QStringLiteral("%1: the Find opened %2, not %3").arg(find.label, r.formName, find.picker));
+        while (find.filling(r.dialog))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        listed = picker->lvw->rowCount();
-        picker = nullptr;
+        listed = list->rowCount();
+        list = nullptr;
         return ui::ModalAnswer{};
     });
-    QHash<int, QString> skips;
-    {
-        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
-        sqlite3_finalize(st);
-    }
-    BareFlat bare(4);
-    // The search's plan: the reference's index over the range of the texts that begin with it.
-    RawSlices reading(raw,
-                      QStringLiteral("SELECT SoNo, \"Date\", TypesNo, DPc, DAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 "
-                                     "ORDER BY CuRef, SoNo DESC"),
-                      [&skips](sqlite3_stmt* st, BareRow& row) {
-                          row.texts = {QString::number(sqlite3_column_int(st, 0)), Text(st, 1), skips.value(sqlite3_column_int(st, 2)),
-                                       core::JoinNonEmpty(Text(st, 3), Text(st, 4), QStringLiteral(", "))};
-                          return true;
-                      });
+    BareFlat bare(find.columns);
+    RawSlices reading(raw, find.rawSql, [&find](sqlite3_stmt* st, BareRow& row) {
+        row.texts = find.row(st);
+        return true;
+    });
     const QByteArray text = typed.toUtf8(), end = core::PrefixEnd(typed).toUtf8();
     auto counting = [&] {
         sqlite3_stmt* st = reading.statement();
@@ -599,23 +600,83 @@ void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, i
             reading.restart();
             sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 2, end.constData(), int(end.size()), SQLITE_STATIC);
-            // First whether one order matches or several, then the listing.
+            // First whether one row matches or several, then the listing.
             for (int i = 0; pass == 0 && i < 2 && sqlite3_step(st) == SQLITE_ROW; ++i)
                 ;
         }
     };
     auto layerRun = [&] {
         listed = 0;
-        return windowkit::TimeWindow([&] { form->cmdFind->click(); },
-                                     [&] { return listed > 0 || (picker && picker->lvw->rowCount() > 0); },
+        return windowkit::TimeWindow(find.click, [&] { return listed > 0 || (list && list->rowCount() > 0); },
                                      [&] { return listed > 0; });
     };
     windowkit::Times layer, floor;
     Compare(reps, layer, floor, layerRun, [&] { return bare.run(counting, [&] { return reading.slice(bare); }); });
     ui::SetModalResponder(before);
     if (listed != bare.rows())
-        Die(QStringLiteral("the order picker listed %1 orders, the bare list %2").arg(listed).arg(bare.rows()));
-    windowkit::Row(QStringLiteral("Collections Find: ") + label, listed, layer, floor);
+        Die(QStringLiteral("%1: the picker listed %2 rows, the bare list %3").arg(find.label).arg(listed).arg(bare.rows()));
+    windowkit::Row(find.label, listed, layer, floor);
+}
+
+// The Collections form's Find on a customer reference that several orders begin with: the
+// orders counted as far as two, then Sales Order Lookup listing them all.
+void CollectionsFind(sqlite3* raw, const QString& typed, const QString& label, int reps)
+{
+    auto form = std::make_unique<despatch::frmCollect>();
+    form->show();
+    form->txtBCustRef->setText(typed);
+    QHash<int, QString> skips;
+    {
+        sqlite3_stmt* st = Prepare(raw, QStringLiteral("SELECT TypesNo, \"Desc\" FROM Types"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            skips.insert(sqlite3_column_int(st, 0), Text(st, 1));
+        sqlite3_finalize(st);
+    }
+    // The search's plan: the reference's index over the range of the texts that begin with it.
+    FindThroughPicker(raw, typed,
+                      {QStringLiteral("Collections Find: ") + label, QStringLiteral("frmSOLUp"), [&] { form->cmdFind->click(); },
+                       [](QDialog* d) { return static_cast<despatch::frmSOLUp*>(d)->Filling(); },
+                       QStringLiteral("SELECT SoNo, \"Date\", TypesNo, DPc, DAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 "
+                                      "ORDER BY CuRef, SoNo DESC"),
+                       4,
+                       [&skips](sqlite3_stmt* st) {
+                           return QStringList{QString::number(sqlite3_column_int(st, 0)), Text(st, 1), skips.value(sqlite3_column_int(st, 2)),
+                                              core::JoinNonEmpty(Text(st, 3), Text(st, 4), QStringLiteral(", "))};
+                       }},
+                      reps);
+}
+
+// The customer form's Find on a reference's first letter: the customers counted as far as two
+// (the open's first page), then Find Results listing them all from the same result set.
+void CustomerFind(sqlite3* raw, const QString& typed, int reps)
+{
+    customers::frmCust form;
+    form.show();
+    form.cboCustRef->setEditText(typed);
+    FindThroughPicker(raw, typed,
+                      {QStringLiteral("customer Find: a first letter"), QStringLiteral("frmFind"), [&] { form.FindCustomer(); },
+                       [](QDialog* d) { return static_cast<customers::frmFind*>(d)->filling(); },
+                       QStringLiteral("SELECT CuRef, BName, BAdr FROM Customers WHERE CuRef >= ?1 AND CuRef < ?2 ORDER BY CuRef"), 2,
+                       [](sqlite3_stmt* st) {
+                           const QString name = Text(st, 1), address = Text(st, 2);
+                           return QStringList{Text(st, 0), name.isEmpty() ? address : name + QStringLiteral(", ") + address};
+                       }},
+                      reps);
+}
+
+// The order form's ticket Find on a reference's first letter: the orders counted as far as two,
+// then Find Results (Sales Orders) listing them all from the search opened again.
+void OrderFind(sqlite3* raw, const QString& typed, int reps)
+{
+    sales::frmBilling form;
+    form.show();
+    form.txtBCustRef->setText(typed);
+    FindThroughPicker(raw, typed,
+                      {QStringLiteral("order Find: a first letter"), QStringLiteral("frmFindSO"), [&] { form.cmdBFTi->click(); },
+                       [](QDialog* d) { return static_cast<sales::frmFindSO*>(d)->filling(); },
+                       QStringLiteral("SELECT CuRef, \"Date\", SoNo, BAdr FROM So WHERE CuRef >= ?1 AND CuRef < ?2 ORDER BY CuRef"), 4,
+                       [](sqlite3_stmt* st) { return QStringList{Text(st, 0), Text(st, 1), QString::number(sqlite3_column_int(st, 2)), Text(st, 3)}; }},
+                      reps);
 }
 
 // A floor's slice of a statement stepped from one slice to the next: up to kSliceRows rows, each
@@ -1353,6 +1414,10 @@ int main(int argc, char** argv)
         CollectionsFind(raw, busiest, QStringLiteral("the busiest customer"), options.reps);
         CollectionsFind(raw, busiest.left(1), QStringLiteral("its first letter"), options.reps);
     }
+    if (options.wants(QStringLiteral("customer Find")))
+        CustomerFind(raw, busiest.left(1), options.reps);
+    if (options.wants(QStringLiteral("order Find")))
+        OrderFind(raw, busiest.left(1), options.reps);
     if (options.wants(QStringLiteral("invoice browser")))
         InvoiceBrowserPaidToo(raw, options.reps);
     if (options.wants(QStringLiteral("invoice look-up")))

@@ -44,6 +44,11 @@ frmFindSO::frmFindSO(QWidget* owner, db::Recordset& found, const QString& search
     ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool frmFindSO::filling() const
+{
+    return m_fill->filling();
+}
+
 void frmFindSO::choose()
 {
     m_fill->stop();

@@ -26,6 +26,8 @@ public:
     frmFindSO(QWidget* owner, db::Recordset& found, const QString& searchField);
 
     QString SearchField() const { return m_searchField; }
+    // Rows still to list.
+    bool filling() const;
 
     core::FlatList* lvw;
     QPushButton* cmdOK;
