@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -446,12 +447,16 @@ void CloseForm(QWidget* form)
 
 namespace {
 
-// Fits a list's columns again whenever its viewport changes size.
+// Fits a list's columns again whenever its viewport changes size. The widths the rows need are
+// measured again only when the rows, the headings or the font have changed since the last fit: a
+// resize alone (the window shown, or dragged larger) shares the same widths out afresh.
 class ColumnFitter : public QObject {
 public:
     explicit ColumnFitter(QTreeView* list) : QObject(list), m_list(list)
     {
         list->viewport()->installEventFilter(this);
+        // Rows scrolled into view are measured too.
+        ui::Connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_measured.clear(); });
     }
     void fit();
 
@@ -464,9 +469,42 @@ protected:
     }
 
 private:
+    // Follows the list's model: any change to its rows or headings forgets the widths measured.
+    void watchModel();
+
     QTreeView* m_list;
     bool m_fitting = false;
+    // Each column's width for its contents and heading with a little air, -1 when not measured.
+    std::vector<int> m_measured;
+    QPointer<QAbstractItemModel> m_model;
+    std::vector<QMetaObject::Connection> m_watching;
+    QFont m_font;
 };
+
+void ColumnFitter::watchModel()
+{
+    QAbstractItemModel* model = m_list->model();
+    if (model == m_model && m_list->font() == m_font)
+        return;
+    for (const QMetaObject::Connection& c : m_watching)
+        disconnect(c);
+    m_watching.clear();
+    m_measured.clear();
+    m_model = model;
+    m_font = m_list->font();
+    if (!model)
+        return;
+    const auto forget = [this] { m_measured.clear(); };
+    m_watching = {ui::Connect(model, &QAbstractItemModel::rowsInserted, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::rowsMoved, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::columnsInserted, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::columnsRemoved, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::modelReset, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::layoutChanged, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::dataChanged, this, forget),
+                  ui::Connect(model, &QAbstractItemModel::headerDataChanged, this, forget)};
+}
 
 void ColumnFitter::fit()
 {
@@ -474,14 +512,19 @@ void ColumnFitter::fit()
     QTreeView* list = m_list;
     QHeaderView* header = list->header();
     const int columns = header->count();
+    watchModel();
+    m_measured.resize(size_t(columns), -1);
     std::vector<int> want(size_t(columns), 0);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
         if (list->isColumnHidden(c))
             continue;
         // The contents and the heading, with a little air.
-        list->resizeColumnToContents(c);
-        want[size_t(c)] = std::max(list->columnWidth(c), header->sectionSizeHint(c)) + 8;
+        if (m_measured[size_t(c)] < 0) {
+            list->resizeColumnToContents(c);
+            m_measured[size_t(c)] = std::max(list->columnWidth(c), header->sectionSizeHint(c)) + 8;
+        }
+        want[size_t(c)] = m_measured[size_t(c)];
         total += want[size_t(c)];
     }
     // Before the window is laid out, the list asks for the room its columns need (within a

@@ -2,12 +2,14 @@
 #include "core/formkit.h"
 
 #include "core/dialogs.h"
+#include "core/flatlist.h"
 #include "core/globals.h"
 #include "core/recordform.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "vb/variant.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace core;
 
@@ -189,6 +193,55 @@ TEST(FormKit, TextBoxesHoldNoControlCharacters)
     EXPECT_EQ(read.name, "12 High St Leeds[2J End");
     EXPECT_EQ(read.town, "12 High St Leeds[2J End");
     EXPECT_EQ(read.notes, "12 High St\nLeeds[2J\tEnd");
+}
+
+// A fitted list's columns are fitted again when the list changes size; whatever changed in its
+// rows since the last fit is measured then: a text changed, a row added, the rows replaced, the
+// font, a long row past the first thousand scrolled into view.
+TEST(FormKit, ColumnsFittedAgainTakeTheRowsAsTheyAreNow)
+{
+    const QString longText = QStringLiteral("a text much longer than any of the rows before");
+    struct Case {
+        const char* change;
+        std::function<void(FlatList&)> make;
+        int rows = 20; // past the first thousand, only the rows in view are measured
+    };
+    const Case cases[] = {
+        {"text changed", [&](FlatList& l) { l.setText(3, 0, longText); }},
+        {"row added", [&](FlatList& l) { l.append({FlatRow{{longText, QStringLiteral("x")}}}); }},
+        {"rows replaced",
+         [&](FlatList& l) {
+             l.takeRows();
+             l.append({FlatRow{{longText, QStringLiteral("x")}}});
+         }},
+        {"font", [&](FlatList& l) {
+             QFont f = l.font();
+             f.setPointSize(f.pointSize() * 3);
+             l.setFont(f);
+         }},
+        {"scrolled to a long row", [&](FlatList& l) {
+             l.setText(1500, 0, longText);
+             l.scrollTo(l.rowIndex(1500), QAbstractItemView::PositionAtTop);
+         },
+         2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        FlatList list;
+        list.setHeaderLabels({QStringLiteral("Ref"), QStringLiteral("Name")});
+        std::vector<FlatRow> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back(FlatRow{{QStringLiteral("R%1").arg(i % 10), QStringLiteral("n")}});
+        list.append(std::move(rows));
+        list.resize(1200, 300);
+        list.show();
+        FitColumns(&list);
+        const int before = list.columnWidth(0);
+        c.make(list);
+        list.resize(1210, 300);
+        QApplication::processEvents();
+        EXPECT_GT(list.columnWidth(0), before + 30);
+    }
 }
 
 } // namespace
