@@ -917,40 +917,6 @@ void DespatchManagerRefresh(sqlite3* raw, int reps)
         [&] { reading.restart(); }, [&] { return reading.slice(bare); }, reps);
 }
 
-// The value of an order as the invoice windows total it: its lines' net and VAT.
-class RawOrderValue {
-public:
-    explicit RawOrderValue(sqlite3* raw)
-        : m_order(Prepare(raw, QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"))),
-          m_lines(Prepare(raw, QStringLiteral("SELECT Net, VATAmt FROM SOItems WHERE SoNo = ?")))
-    {
-    }
-    ~RawOrderValue()
-    {
-        sqlite3_finalize(m_order);
-        sqlite3_finalize(m_lines);
-    }
-    double operator()(int soNo)
-    {
-        sqlite3_reset(m_order);
-        sqlite3_bind_int(m_order, 1, soNo);
-        const bool found = sqlite3_step(m_order) == SQLITE_ROW;
-        sqlite3_reset(m_order); // no read left open: the window writes its settings
-        if (!found)
-            return 0;
-        sqlite3_reset(m_lines);
-        sqlite3_bind_int(m_lines, 1, soNo);
-        double value = 0;
-        while (sqlite3_step(m_lines) == SQLITE_ROW)
-            value += sqlite3_column_double(m_lines, 0) + sqlite3_column_double(m_lines, 1);
-        return value;
-    }
-
-private:
-    sqlite3_stmt* m_order;
-    sqlite3_stmt* m_lines;
-};
-
 // Invoice by Del. Addr., Load, from the first order's date on: the credit-account customers' live
 // orders (however many years the period spans, only they are listed) by customer, postcode and
 // address, each with its value.
@@ -972,14 +938,14 @@ void InvoiceByDelivery(sqlite3* raw, const QDate& from, const QDate& to, int rep
     if (orders == 0)
         Die(QStringLiteral("Invoice by Del. Addr.: no orders from %1 to %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
     BareTree bare(7);
-    RawOrderValue value(raw);
+    // Each order's value in the same read, as the window reads it.
     RawSlices reading(raw,
-                      QStringLiteral("SELECT So.SoNo, So.\"Date\", So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo ") + where +
-                          QStringLiteral(" ORDER BY So.CuRef, So.DPc, lower(So.DAdr), So.SoNo"),
+                      QStringLiteral("SELECT So.SoNo, So.\"Date\", So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo, (SELECT Sum(Net) FROM SOItems "
+                                     "WHERE SOItems.SoNo = So.SoNo), (SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) ") +
+                          where + QStringLiteral(" ORDER BY So.CuRef, So.DPc, lower(So.DAdr), So.SoNo"),
                       [&](sqlite3_stmt* st, BareRow& row) {
-                          const int soNo = sqlite3_column_int(st, 0);
-                          row.texts = {QString::number(soNo), Text(st, 1), Text(st, 2), Text(st, 3), Text(st, 4), YesIf(st, 5),
-                                       vb::Format(value(soNo), QStringLiteral("Currency"))};
+                          row.texts = {QString::number(sqlite3_column_int(st, 0)), Text(st, 1), Text(st, 2), Text(st, 3), Text(st, 4),
+                                       YesIf(st, 5), vb::Format(sqlite3_column_double(st, 7) + sqlite3_column_double(st, 8), QStringLiteral("Currency"))};
                           return true;
                       });
     ListedRow(

@@ -155,10 +155,12 @@ bool RunWatched(const QString& caption, const QString& label, const QString& dat
     return true;
 }
 
-void PreviewReport()
+bool PreviewReport(const ReportPreparation& prepare)
 {
-    if (runWatched({}, true) == Watched::Made)
+    const Watched w = runWatched(prepare, true);
+    if (w == Watched::Made)
         frmRViewer::Preview(gReport->Run());
+    return w != Watched::Empty;
 }
 
 void OpenReportFile(const QString& path)
@@ -191,12 +193,8 @@ bool RunReportFile(const QString& reportFile, const QString& tableDatabase,
     setFormulas(*gReport, formulas);
     gReport->DiscardSavedData();
 
-    if (preview) {
-        const Watched w = runWatched(prepare, true);
-        if (w == Watched::Made)
-            frmRViewer::Preview(gReport->Run());
-        return w != Watched::Empty;
-    }
+    if (preview)
+        return PreviewReport(prepare);
     if (prepare.build) {
         const Watched w = runWatched(prepare, false);
         if (w != Watched::Made)

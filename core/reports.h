@@ -56,8 +56,10 @@ void OpenReportFile(const QString& path);
 // Runs gReport for a preview on a connection and a thread of its own, the window answering
 // meanwhile; after a moment a progress box shows the records read, then the pages made, with
 // Cancel (or Esc) to stop the run. Then shows the pages in frmRViewer, modally. A run stopped
-// shows nothing; a fault of the run is thrown here as the run throws it.
-void PreviewReport();
+// shows nothing; a fault of the run is thrown here as the run throws it. A preparation given is
+// built first on the run's worker, as RunReportFile builds it: false when it found nothing to
+// report (nothing is then shown).
+bool PreviewReport(const ReportPreparation& prepare = {});
 
 // The progress box's text while a report's work table is built.
 inline const QString kPreparingReport = QStringLiteral("Preparing the report ...");

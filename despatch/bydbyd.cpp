@@ -130,7 +130,7 @@ QString DrvDayCriteria(const QDate& from, const QDate& to)
     return QStringLiteral("From: ") + reports::DayText(from) + QStringLiteral(" to ") + reports::DayText(to);
 }
 
-void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& to, bool preview, const QString& printerName)
+bool RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& to, bool preview, const QString& printerName)
 {
     OpenReportFile(AddBackslash(place.reportsDir) + QStringLiteral("drvbydate.rpt"));
     // The company row comes from the company database, the jobs from the misc database.
@@ -144,11 +144,13 @@ void RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& t
             gReport->SetFormula(formula, reports::FormulaString(place.station));
     }
     gReport->DiscardSavedData();
-    if (preview) {
-        PreviewReport();
-        return;
-    }
+    // A month of jobs at a busy yard takes seconds to list: for a preview, on the run's worker.
+    if (preview)
+        return PreviewReport({place.db.Name(), [&](db::Database& company) { return BuildDrvDayTable(place.On(company), from, to); }});
+    if (BuildDrvDayTable(place, from, to) == 0)
+        return false;
     gReport->Print(report::PrinterOrDefault(printerName));
+    return true;
 }
 
 } // namespace despatch

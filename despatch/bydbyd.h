@@ -30,10 +30,13 @@ QString ExchangedTicketsSql();
 // The report's range text: "From: DD/MM/YYYY to DD/MM/YYYY".
 QString DrvDayCriteria(const QDate& from, const QDate& to);
 
-// Runs drvbydate.rpt of the Reports folder over the station's rows of the place's misc database,
-// the company row read from its company database: previewed, or printed without a prompt on the printer of that device
-// name (any case), on the system's default printer when no printer has the name.
-void RunDrvDayReport(const core::ReportPlace& place, const QDate& from, const QDate& to, bool preview,
+// Lists the jobs from..to (BuildDrvDayTable) and runs drvbydate.rpt of the Reports folder over
+// the station's rows of the place's misc database, the company row read from its company
+// database: previewed, the jobs listed first on the run's worker (the window answering, Cancel
+// stopping it), or printed without a prompt on the printer of that device name (any case), on
+// the system's default printer when no printer has the name. False when there are no jobs to
+// report (nothing is run).
+bool RunDrvDayReport(const core::ReportPlace& place, const QDate& from, const QDate& to, bool preview,
                      const QString& printerName);
 
 } // namespace despatch

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 using namespace core;
 
@@ -90,14 +91,15 @@ void frmRptDelByDay::cmdRun_Click()
 
     // A fault is shown and the dialog still closes, as after every run.
     ui::Guard(QStringLiteral("The drivers-by-day report"), [&] {
-        ui::WaitCursor wait;
         cmdRun->setEnabled(false);
-        const ReportPlace place = ProgramReportPlace();
-        const long rows = BuildDrvDayTable(place, *from, *to);
-        wait.restore();
-        if (rows > 0)
-            RunDrvDayReport(place, *from, *to, chkPreview->isChecked(), cboPrinter->currentText());
-        else
+        // A preview's progress box shows the wait; a print waits under the wait cursor.
+        const bool preview = chkPreview->isChecked();
+        std::optional<ui::WaitCursor> wait;
+        if (!preview)
+            wait.emplace();
+        const bool any = RunDrvDayReport(ProgramReportPlace(), *from, *to, preview, cboPrinter->currentText());
+        wait.reset();
+        if (!any)
             ui::MsgBox(QStringLiteral("There is no data available."), ui::vbInformation, AppTitle());
     });
     accept();

@@ -3,7 +3,6 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "invoicing/generate.h"
-#include "refdata/totals.h"
 #include "vb/vb.h"
 
 #include <cmath>
@@ -43,8 +42,11 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
             throw RunRefused(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(labels[i]), texts[i]));
     }
     // The live orders first, through their own index: a period may span every year of orders, of
-    // which only the live ones are listed.
-    QString sql = QStringLiteral("SELECT So.SoNo, So.[Date], So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo "
+    // which only the live ones are listed. Each with its value (its lines' net and VAT) in the
+    // same read.
+    QString sql = QStringLiteral("SELECT So.SoNo, So.[Date], So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo, "
+                                 "(SELECT Sum(Net) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS LinesNet, "
+                                 "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS LinesVAT "
                                  "FROM [so] LEFT OUTER JOIN Customers ON customers.CuRef = so.CuRef "
                                  "WHERE So.SoNo IN (SELECT SoNo FROM So WHERE Active > 0) AND CDate(So.[Date]) Between ? AND ?");
     std::vector<vb::Variant> params{vb::Variant::fromDate(std::floor(*bounds[0])), vb::Variant::fromDate(std::floor(*bounds[1]))};
@@ -61,7 +63,7 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
         const auto text = [&](int i) { return rs->Fields()[i].isNull() ? QString() : rs->Fields()[i].toString(); };
         ListedOrder o;
         o.soNo = int32_t(rs->Fields()[0].toLong());
-        o.value = refdata::GetOrderTotals(d, o.soNo, true);
+        o.value = rs->Fields()[7].toDouble() + rs->Fields()[8].toDouble();
         if (p.ignoreZero && o.value == 0)
             continue;
         const auto date = vb::ParseDate(text(1));
