@@ -930,20 +930,26 @@ void InvoiceByDelivery(sqlite3* raw, const QDate& from, const QDate& to, int rep
     form.chkIgnZero->setChecked(false);
     form.show();
     const QString where = QStringLiteral("FROM So LEFT JOIN Customers ON Customers.CuRef = So.CuRef WHERE So.SoNo IN (SELECT SoNo FROM So "
-                                         "WHERE Active > 0) AND %1 BETWEEN %2 AND %3 AND Customers.Account <> 0")
-                              .arg(db::TextDateKey(QStringLiteral("So.\"Date\"")))
-                              .arg(vb::DateToSerial(from))
-                              .arg(vb::DateToSerial(to));
-    const long orders = RawCount(raw, QStringLiteral("SELECT Count(*) ") + where);
+                                         "WHERE Active > 0) AND Customers.Account <> 0");
+    const double first = vb::DateToSerial(from), last = vb::DateToSerial(to);
+    const long orders = RawCount(raw, QStringLiteral("SELECT Count(*) ") + where + QStringLiteral(" AND %1 BETWEEN %2 AND %3")
+                                          .arg(db::TextDateKey(QStringLiteral("So.\"Date\"")))
+                                          .arg(first)
+                                          .arg(last));
     if (orders == 0)
         Die(QStringLiteral("Invoice by Del. Addr.: no orders from %1 to %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
     BareTree bare(7);
-    // Each order's value in the same read, as the window reads it.
+    // Each live order's value and day in the same read, the period tested on the day as it is read,
+    // as the window reads them.
     RawSlices reading(raw,
                       QStringLiteral("SELECT So.SoNo, So.\"Date\", So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo, (SELECT Sum(Net) FROM SOItems "
                                      "WHERE SOItems.SoNo = So.SoNo), (SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) ") +
                           where + QStringLiteral(" ORDER BY So.CuRef, So.DPc, lower(So.DAdr), So.SoNo"),
                       [&](sqlite3_stmt* st, BareRow& row) {
+                          const QDate day = QDate::fromString(Text(st, 1), QStringLiteral("dd/MM/yyyy"));
+                          const double serial = day.isValid() ? vb::DateToSerial(day) : -1;
+                          if (serial < first || serial > last)
+                              return false;
                           row.texts = {QString::number(sqlite3_column_int(st, 0)), Text(st, 1), Text(st, 2), Text(st, 3), Text(st, 4),
                                        YesIf(st, 5), vb::Format(sqlite3_column_double(st, 7) + sqlite3_column_double(st, 8), QStringLiteral("Currency"))};
                           return true;

@@ -42,14 +42,17 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
             throw RunRefused(QStringLiteral("%1 %2 is not a date !").arg(QLatin1String(labels[i]), texts[i]));
     }
     // The live orders first, through their own index: a period may span every year of orders, of
-    // which only the live ones are listed. Each with its value (its lines' net and VAT) in the
-    // same read.
+    // which only the live ones are listed. Each with its value (its lines' net and VAT) and its day
+    // in the same read. The period is tested here on the day read: as a condition it would be
+    // written as the date index's key, worked out again for every live order, and searched for twice.
     QString sql = QStringLiteral("SELECT So.SoNo, So.[Date], So.CuRef, So.DPc, So.DAdr, So.Paid, So.InvNo, "
                                  "(SELECT Sum(Net) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS LinesNet, "
-                                 "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS LinesVAT "
+                                 "(SELECT Sum(VATAmt) FROM SOItems WHERE SOItems.SoNo = So.SoNo) AS LinesVAT, "
+                                 "CDate(So.[Date]) AS OrderDay "
                                  "FROM [so] LEFT OUTER JOIN Customers ON customers.CuRef = so.CuRef "
-                                 "WHERE So.SoNo IN (SELECT SoNo FROM So WHERE Active > 0) AND CDate(So.[Date]) Between ? AND ?");
-    std::vector<vb::Variant> params{vb::Variant::fromDate(std::floor(*bounds[0])), vb::Variant::fromDate(std::floor(*bounds[1]))};
+                                 "WHERE So.SoNo IN (SELECT SoNo FROM So WHERE Active > 0)");
+    const double from = std::floor(*bounds[0]), to = std::floor(*bounds[1]);
+    std::vector<vb::Variant> params;
     if (!p.customer.isEmpty()) {
         sql += QStringLiteral(" AND So.CuRef = ?");
         params.emplace_back(p.customer);
@@ -57,24 +60,26 @@ std::vector<ListedOrder> ListOrdersForDelivery(db::Database& d, const DeliveryLi
     if (p.excludePaid)
         sql += QStringLiteral(" AND NOT So.Paid");
     sql += QStringLiteral(" AND Customers.Account = True ORDER BY So.[CuRef], So.[DPc], LCase(So.DAdr), So.SoNo");
+    // One pass: a recordset sorted other than by ticket would run the sorted read again to read on.
     std::vector<ListedOrder> list;
-    auto rs = d.OpenRecordset(sql, params);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const auto text = [&](int i) { return rs->Fields()[i].isNull() ? QString() : rs->Fields()[i].toString(); };
+    d.ReadRows(sql, params, [&](const db::RowView& f) {
+        if (f.IsNull(9) || f.Number(9) < from || f.Number(9) > to)
+            return;
         ListedOrder o;
-        o.soNo = int32_t(rs->Fields()[0].toLong());
-        o.value = rs->Fields()[7].toDouble() + rs->Fields()[8].toDouble();
+        o.soNo = int32_t(f.Long(0));
+        o.value = f.Number(7) + f.Number(8);
         if (p.ignoreZero && o.value == 0)
-            continue;
-        const auto date = vb::ParseDate(text(1));
-        o.date = date ? vb::FormatDate(*date, QStringLiteral("dd/MM/yyyy")) : text(1);
-        o.cuRef = text(2);
-        o.dPc = text(3);
-        o.dAdr = text(4);
-        o.paid = !rs->Fields()[5].isNull() && rs->Fields()[5].toBool();
-        o.invoiced = !rs->Fields()[6].isNull() && rs->Fields()[6].toLong() > 0;
+            return;
+        const QString dateText = f.Text(1);
+        const auto date = vb::ParseDate(dateText);
+        o.date = date ? vb::FormatDate(*date, QStringLiteral("dd/MM/yyyy")) : dateText;
+        o.cuRef = f.Text(2);
+        o.dPc = f.Text(3);
+        o.dAdr = f.Text(4);
+        o.paid = f.Bool(5);
+        o.invoiced = f.Long(6) > 0;
         list.push_back(std::move(o));
-    }
+    });
     return list;
 }
 
