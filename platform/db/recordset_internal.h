@@ -247,6 +247,24 @@ struct Recordset::Plan {
     // rows from the start, or after a key and up to a count in stored order, with the snapshot
     // it read.
     mutable QString readOnSql;
+    // keyset in another order, made of columns of the result each sorted one way: the terms
+    // (the statement's column, whether descending and never Null). The
+    // open's statement then ends with the key as the last term, so that the order is total and
+    // the same in every statement, and reading on starts after the last row's terms and key
+    // rather than stepping again over every row before it.
+    struct SeekTerm {
+        int sqlIndex = -1;
+        bool desc = false;
+        bool notNull = false;
+    };
+    std::vector<SeekTerm> seek;
+    bool seekKeyDesc = false; // the key's direction as the last term
+    QString seekRead; // the terms' values of one row, by key
+    // The statement a keyset in another order opens with, the terms found (see recordset_plan.cpp).
+    QString seekOrder(sqlite3* h);
+    // The condition reading on after the last row read, by the terms' values in last; the
+    // statement's own parameters number below first.
+    QString seekCondition(sqlite3_stmt* last, int first) const;
     // keyset of a few columns in stored order: the statement without that order, when SQLite
     // answers it from a covering index, as it would the caller's own text; the open reads every
     // row and puts them back in stored order. (Without such an index the ordered statement walks

@@ -59,22 +59,86 @@ bool ReadsACoveringIndex(sqlite3* h, const QString& sql)
     return covering;
 }
 
-// Whether SQLite's plan for sql sorts its whole result before the first row: a temporary b-tree
-// for the whole ORDER BY or GROUP BY, not only for the terms after those an index gives in order.
-bool SortsWholeResult(sqlite3* h, const QString& sql)
+// The temporary b-trees SQLite's plan for sql sorts with: one for the whole ORDER BY or GROUP
+// BY, or only for the terms after those an index gives in order (a group at a time).
+struct PlannedSorts {
+    bool whole = false, inGroups = false;
+};
+PlannedSorts SortsOf(sqlite3* h, const QString& sql)
 {
     Stmt st(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    bool whole = false, inGroups = false;
+    PlannedSorts sorts;
     while (st.step()) {
         const QString detail = st.text(3);
         if (!detail.startsWith(QLatin1String("USE TEMP B-TREE FOR ")))
             continue;
         if (detail.endsWith(QLatin1String("RIGHT PART OF ORDER BY")) || detail.endsWith(QLatin1String(" TERMS OF ORDER BY")))
-            inGroups = true;
+            sorts.inGroups = true;
         else
-            whole = true;
+            sorts.whole = true;
     }
-    return whole || !inGroups;
+    return sorts;
+}
+
+// Whether SQLite's plan for sql sorts its whole result before the first row: a temporary b-tree
+// for the whole ORDER BY or GROUP BY, not only for the terms after those an index gives in order.
+bool SortsWholeResult(sqlite3* h, const QString& sql)
+{
+    const PlannedSorts sorts = SortsOf(h, sql);
+    return sorts.whole || !sorts.inGroups;
+}
+
+// A name as the translator quotes it ("a""b"), read from sql at pos; empty when none is there.
+QString QuotedName(const QString& sql, qsizetype& pos)
+{
+    if (pos >= sql.size() || sql[pos] != QLatin1Char('"'))
+        return QString();
+    QString name;
+    for (qsizetype i = pos + 1; i < sql.size(); ++i) {
+        if (sql[i] != QLatin1Char('"')) {
+            name += sql[i];
+        } else if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('"')) {
+            name += sql[++i];
+        } else {
+            pos = i + 1;
+            return name;
+        }
+    }
+    return QString();
+}
+
+// The terms of the statement's last ORDER BY when it ends the statement and each term is a
+// column of the table named alias, sorted one way ("alias"."name" or "name", then DESC or not; a
+// '+' before it keeps SQLite off an index): each column's name and whether descending.
+std::vector<std::pair<QString, bool>> OrderColumns(const QString& sql, const QString& alias)
+{
+    static const QString orderBy = QStringLiteral(" ORDER BY ");
+    qsizetype pos = sql.lastIndexOf(orderBy);
+    if (pos < 0)
+        return {};
+    pos += orderBy.size();
+    std::vector<std::pair<QString, bool>> terms;
+    for (;;) {
+        if (pos < sql.size() && sql[pos] == QLatin1Char('+'))
+            ++pos;
+        QString name = QuotedName(sql, pos);
+        if (pos < sql.size() && sql[pos] == QLatin1Char('.')) {
+            if (name.compare(alias, Qt::CaseInsensitive) != 0)
+                return {};
+            ++pos;
+            name = QuotedName(sql, pos);
+        }
+        if (name.isEmpty())
+            return {};
+        const bool desc = QStringView(sql).mid(pos).startsWith(QLatin1String(" DESC"));
+        pos += desc ? 5 : 0;
+        terms.emplace_back(name, desc);
+        if (pos == sql.size())
+            return terms;
+        if (!QStringView(sql).mid(pos).startsWith(QLatin1String(", ")))
+            return {};
+        pos += 2;
+    }
 }
 
 int typeOfStorage(int storage)
@@ -226,7 +290,8 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
                 ReadsACoveringIndex(sqlite3_db_handle(st), sql.chopped(stored.size())))
                 plan->unorderedSql = sql.chopped(stored.size());
         } else {
-            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(sql);
+            plan->sql = plan->seekOrder(sqlite3_db_handle(st));
+            plan->keySql = QStringLiteral("SELECT \"__rowid0\" FROM (%1)").arg(plan->sql);
         }
     }
     if (plan->keyset)
@@ -234,6 +299,60 @@ void Recordset::makePlan(sqlite3_stmt* st, const QString& sql, bool byName, cons
                                .arg(keyNames.isEmpty() ? QString() : QStringLiteral(", "), keyNames.join(QLatin1String(", ")),
                                     Qualified(pb[0].table.schema, pb[0].table.name));
     m_plan = plan;
+}
+
+// The statement a keyset in another order than the stored one opens with: when its order is
+// columns of the result, with the key as the last term and the terms kept for reading on; else
+// as it is. Kept as it is too when the key's term would make SQLite sort the whole result, which
+// the open would then read before its first row.
+QString Recordset::Plan::seekOrder(sqlite3* h)
+{
+    const BaseTab& base = bases[0];
+    const auto terms = OrderColumns(sql, base.alias);
+    std::vector<SeekTerm> found;
+    QStringList names;
+    for (const auto& [name, desc] : terms) {
+        // A name the result gives another column is that column's.
+        if (std::any_of(cols.begin(), cols.end(), [&](const Column& c) {
+                return c.name.compare(name, Qt::CaseInsensitive) == 0 &&
+                       (c.base != 0 || c.computed || c.originColumn.compare(name, Qt::CaseInsensitive) != 0);
+            }))
+            return sql;
+        const auto col = std::find_if(cols.begin(), cols.end(), [&](const Column& c) {
+            return c.base == 0 && !c.computed && c.originColumn.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (col == cols.end())
+            return sql;
+        int notNull = 0, primaryKey = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(h, base.schema.constData(), base.table.name.toUtf8().constData(),
+                                          col->originColumn.toUtf8().constData(), nullptr, nullptr, &notNull, &primaryKey,
+                                          &autoIncrement) != SQLITE_OK)
+            return sql;
+        // A counter is the table's key, never Null.
+        found.push_back(SeekTerm{col->sqlIndex, desc, notNull != 0 || autoIncrement != 0});
+        names << col->quoted;
+    }
+    if (found.empty())
+        return sql;
+    // An index giving the order holds equal rows by key, read one way or the other: the way it
+    // sorts nothing, else one it sorts a group at a time.
+    auto withKey = [&](bool desc) { return sql + QStringLiteral(", %1.rowid%2").arg(Ident(base.alias), desc ? QStringLiteral(" DESC") : QString()); };
+    std::optional<bool> keyDesc;
+    for (const bool desc : {found.back().desc, !found.back().desc}) {
+        const PlannedSorts sorts = SortsOf(h, withKey(desc));
+        if (!sorts.whole && !sorts.inGroups) {
+            keyDesc = desc;
+            break;
+        }
+        if (!sorts.whole && !keyDesc)
+            keyDesc = desc;
+    }
+    if (!keyDesc)
+        return sql;
+    seek = std::move(found);
+    seekKeyDesc = *keyDesc;
+    seekRead = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(QLatin1String(", ")), base.target);
+    return withKey(seekKeyDesc);
 }
 
 void Recordset::Plan::placeColumns(const QString& keyMark)
@@ -393,10 +512,13 @@ void Recordset::open()
             if (m_db->m_plans.size() >= 300)
                 m_db->m_plans.clear();
             m_db->m_plans.insert(m_source, m_plan);
-            if (!m_plan->unorderedSql.isEmpty()) {
+            // The plan's own statement, where it is not the text prepared to learn it.
+            const QString& run = m_plan->unorderedSql.isEmpty() ? m_plan->sql : m_plan->unorderedSql;
+            if (run != sql) {
                 st.reset();
-                st.emplace(h, m_plan->unorderedSql, &m_db->stmts());
-                st->bindAll(m_params);
+                st.emplace(h, run, &m_db->stmts());
+                if (!byName)
+                    st->bindAll(m_params);
             }
         }
         const Plan& plan = *m_plan;
@@ -439,7 +561,7 @@ void Recordset::open()
                 // Sorted a group at a time, the rows come as they are found: the open stops after
                 // its first page as for a statement that does not sort.
                 if (sorted && plan.sortsWhole < 0)
-                    plan.sortsWhole = SortsWholeResult(h, sql) ? 1 : 0;
+                    plan.sortsWhole = SortsWholeResult(h, st->sql()) ? 1 : 0;
                 sorted = sorted && plan.sortsWhole == 1;
                 if (wide && m_storedCount == 0 && sorted)
                     plan.keysFirst = true;
@@ -644,52 +766,125 @@ bool Recordset::fileReadMore(long upTo)
     const Plan& plan = *m_plan;
     const int rowidAt = m_bases[0].rowidSql;
     if (plan.readOnSql.isEmpty()) {
-        plan.readOnSql = QStringLiteral("WITH cv_q (%1) AS (%2) SELECT %3 FROM cv_q %4")
-                             .arg(plan.placeNames(), plan.sql, plan.keyAndComputed().join(QLatin1String(", ")),
-                                  plan.sortKeys ? QStringLiteral("WHERE c%1 > ?").arg(rowidAt) : QStringLiteral("LIMIT -1 OFFSET ?"));
+        // After the last key in stored order; after the last row's terms by the plan's order (the
+        // condition, made for that row's values, follows); after as many rows as were read else.
+        const QString after = plan.sortKeys ? QStringLiteral(" WHERE c%1 > ?").arg(rowidAt)
+                              : plan.seek.empty() ? QStringLiteral(" LIMIT -1 OFFSET ?")
+                                                  : QString();
+        plan.readOnSql = QStringLiteral("WITH cv_q (%1) AS (%2) SELECT %3 FROM cv_q%4")
+                             .arg(plan.placeNames(), plan.sql, plan.keyAndComputed().join(QLatin1String(", ")), after);
     }
     sqlite3* h = m_db->checkedHandle();
-    Stmt st(h, plan.readOnSql, &m_db->stmts());
+    std::optional<Stmt> st;
+    // The last row read is gone from its table: written since.
+    bool lost = false;
     auto run = [&](bool fromStart) {
-        st.reset();
         std::vector<vb::Variant> params = plan.byName ? std::vector<vb::Variant>() : m_params;
         if (plan.sortKeys)
             params.emplace_back(int64_t(fromStart ? LLONG_MIN : m_rowids.back()));
-        else
+        else if (plan.seek.empty())
             params.emplace_back(int64_t(fromStart ? 0 : m_count));
-        st.bindAll(params);
-        return st.step();
+        if (fromStart || plan.seek.empty()) {
+            st.emplace(h, plan.readOnSql, &m_db->stmts());
+            st->bindAll(params);
+            return st->step();
+        }
+        Stmt last(h, plan.seekRead, &m_db->stmts());
+        last.bind(1, vb::Variant(int64_t(m_rowids.back())));
+        if (!last.step()) {
+            lost = true;
+            return false;
+        }
+        st.emplace(h, plan.readOnSql + plan.seekCondition(last.get(), int(params.size()) + 1), &m_db->stmts());
+        // The statement's own values, then the last row's terms as stored, then its key.
+        int at = 1;
+        for (const vb::Variant& v : params)
+            st->bind(at++, v);
+        for (size_t k = 0; k < plan.seek.size(); ++k)
+            if (sqlite3_bind_value(st->get(), at++, sqlite3_column_value(last.get(), int(k))) != SQLITE_OK)
+                detail::Fail(h, QStringLiteral("bind"), st->sql());
+        if (sqlite3_bind_int64(st->get(), at, m_rowids.back()) != SQLITE_OK)
+            detail::Fail(h, QStringLiteral("bind"), st->sql());
+        return st->step();
     };
     bool row = run(false);
     // An empty read-on is checked too: rows written since the last read may all have keys before
     // it (the rows after it deleted), and only the stamp tells. Taken after the statement ended,
     // it can only be newer than what the read saw, which reads again for nothing, never misses.
     Stamp now = stamp();
-    if (!(now == m_readStamp)) {
+    if (lost || !(now == m_readStamp)) {
         // Written since the last read (here or by another station): where the rows read so far
         // end in the result is no longer known. Every row is read again and the ones not yet
         // held follow them; the rows held keep their places (and their bookmarks).
         std::unordered_set<long long> held(m_rowids.begin(), m_rowids.end());
         row = run(true);
         now = row ? stamp() : Stamp{};
-        for (; row; row = st.step()) {
-            const long long key = st.int64(0);
+        for (; row; row = st->step()) {
+            const long long key = st->int64(0);
             if (held.count(key))
                 continue;
             m_rowids.push_back(key);
-            keepStored(st.get(), true);
+            keepStored(st->get(), true);
             ++m_count;
         }
     } else {
         const long slice = sliceFor(upTo);
-        for (long n = 0; row && n < slice; row = st.step(), ++n) {
-            m_rowids.push_back(st.int64(0));
-            keepStored(st.get(), true);
+        for (long n = 0; row && n < slice; row = st->step(), ++n) {
+            m_rowids.push_back(st->int64(0));
+            keepStored(st->get(), true);
             ++m_count;
         }
     }
     m_readStamp = now;
     return row;
+}
+
+// After the last row read in the plan's order: by its terms' values (the statement's parameters
+// after its own, in the terms' order, then the key's). Null sorts first ascending and last
+// descending, as SQLite sorts it; each comparison takes its column's collation, as the ORDER BY.
+QString Recordset::Plan::seekCondition(sqlite3_stmt* last, int first) const
+{
+    const std::vector<SeekTerm>& terms = seek;
+    const size_t n = terms.size();
+    const bool desc = seekKeyDesc;
+    auto col = [&](size_t k) { return QStringLiteral("c%1").arg(terms[k].sqlIndex); };
+    auto value = [&](size_t k) { return QStringLiteral("?%1").arg(first + int(k)); };
+    auto isNull = [&](size_t k) { return sqlite3_column_type(last, int(k)) == SQLITE_NULL; };
+    const QString key = QStringLiteral("c%1").arg(bases[0].rowidSql), keyValue = QStringLiteral("?%1").arg(first + int(n));
+    const QString past = desc ? QStringLiteral(" < ") : QStringLiteral(" > ");
+    // One way with no Null to pass: a row value, which SQLite searches an index from.
+    bool oneWay = true;
+    for (size_t k = 0; k < n; ++k)
+        oneWay = oneWay && terms[k].desc == desc && !isNull(k) && (!desc || terms[k].notNull);
+    if (oneWay) {
+        QStringList cols, values;
+        for (size_t k = 0; k < n; ++k) {
+            cols << col(k);
+            values << value(k);
+        }
+        return QStringLiteral(" WHERE (%1, %2)%3(%4, %5)")
+            .arg(cols.join(QLatin1String(", ")), key, past, values.join(QLatin1String(", ")), keyValue);
+    }
+    // Term by term: past the last row's value, or level with it and past it on the terms after;
+    // the first term's bound lets SQLite start from an index.
+    QString cond = key + past + keyValue, bound;
+    for (size_t k = n; k-- > 0;) {
+        const QString c = col(k), v = value(k);
+        QString level, after;
+        if (isNull(k)) {
+            level = c + QStringLiteral(" IS NULL");
+            after = terms[k].desc ? QString() : c + QStringLiteral(" IS NOT NULL");
+            bound = terms[k].desc ? level : QString();
+        } else {
+            level = c + QStringLiteral(" = ") + v;
+            after = !terms[k].desc ? c + QStringLiteral(" > ") + v
+                    : terms[k].notNull ? c + QStringLiteral(" < ") + v
+                                       : QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(c, v);
+            bound = !terms[k].desc ? c + QStringLiteral(" >= ") + v : terms[k].notNull ? c + QStringLiteral(" <= ") + v : QString();
+        }
+        cond = QStringLiteral("(%1(%2 AND %3))").arg(after.isEmpty() ? QString() : after + QStringLiteral(" OR "), level, cond);
+    }
+    return QStringLiteral(" WHERE ") + (bound.isEmpty() ? QString() : bound + QStringLiteral(" AND ")) + cond;
 }
 
 void Recordset::failClosed() const
