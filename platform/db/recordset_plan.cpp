@@ -852,6 +852,11 @@ QString Recordset::Plan::seekCondition(sqlite3_stmt* last, int first) const
     auto isNull = [&](size_t k) { return sqlite3_column_type(last, int(k)) == SQLITE_NULL; };
     const QString key = QStringLiteral("c%1").arg(bases[0].rowidSql), keyValue = QStringLiteral("?%1").arg(first + int(n));
     const QString past = desc ? QStringLiteral(" < ") : QStringLiteral(" > ");
+    // The term SQLite starts its search of the index from is said to be narrow: the statement's
+    // own WHERE may bound the same column (a range of invoice numbers read by number), and
+    // SQLite, weighing the two alike, would start from the statement's and step again over every
+    // row read before.
+    auto start = [](const QString& bound) { return QStringLiteral("likelihood(%1, 0.001)").arg(bound); };
     // One way with no Null to pass: a row value, which SQLite searches an index from.
     bool oneWay = true;
     for (size_t k = 0; k < n; ++k)
@@ -862,8 +867,8 @@ QString Recordset::Plan::seekCondition(sqlite3_stmt* last, int first) const
             cols << col(k);
             values << value(k);
         }
-        return QStringLiteral(" WHERE (%1, %2)%3(%4, %5)")
-            .arg(cols.join(QLatin1String(", ")), key, past, values.join(QLatin1String(", ")), keyValue);
+        return QStringLiteral(" WHERE ") + start(QStringLiteral("(%1, %2)%3(%4, %5)")
+                                                     .arg(cols.join(QLatin1String(", ")), key, past, values.join(QLatin1String(", ")), keyValue));
     }
     // Term by term: past the last row's value, or level with it and past it on the terms after;
     // the first term's bound lets SQLite start from an index.
@@ -884,7 +889,7 @@ QString Recordset::Plan::seekCondition(sqlite3_stmt* last, int first) const
         }
         cond = QStringLiteral("(%1(%2 AND %3))").arg(after.isEmpty() ? QString() : after + QStringLiteral(" OR "), level, cond);
     }
-    return QStringLiteral(" WHERE ") + (bound.isEmpty() ? QString() : bound + QStringLiteral(" AND ")) + cond;
+    return QStringLiteral(" WHERE ") + (bound.isEmpty() ? QString() : start(bound) + QStringLiteral(" AND ")) + cond;
 }
 
 void Recordset::failClosed() const

@@ -197,3 +197,48 @@ TEST_F(ReadOnTest, WritesBetweenSlicesShowEachRowOnce)
         }
     }
 }
+
+// Each slice starts where the last one ended, where the statement's own WHERE bounds the order's
+// column too (Pay Invoices reads a range of invoice numbers by number): SQLite does the work the
+// same statement without that bound does (its condition written so that no index can take it),
+// not a step again over every row read before each slice.
+TEST_F(ReadOnTest, EachSliceStartsWhereTheLastEnded)
+{
+    struct Case {
+        const char* bounded;
+        const char* unbounded;
+    };
+    const Case cases[] = {
+        {"SELECT ID, Label, Grp FROM Seek WHERE ID BETWEEN 1 AND 30000 ORDER BY ID",
+         "SELECT ID, Label, Grp FROM Seek WHERE ID + 0 BETWEEN 1 AND 30000 ORDER BY ID"},
+        {"SELECT ID, Label, Grp FROM Seek WHERE Grp >= 0 ORDER BY Grp", "SELECT ID, Label, Grp FROM Seek WHERE Grp + 0 >= 0 ORDER BY Grp"},
+    };
+    // The virtual machine's steps of the statements reading on.
+    long long steps = 0;
+    sqlite3_trace_v2(
+        cv->handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void* total, void* stmt, void*) {
+            auto* st = static_cast<sqlite3_stmt*>(stmt);
+            const long long n = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+            if (QByteArray(sqlite3_sql(st)).startsWith("WITH cv_q"))
+                *static_cast<long long*>(total) += n;
+            return 0;
+        },
+        &steps);
+    auto walk = [&](const char* sql) {
+        steps = 0;
+        long rows = 0;
+        for (auto rs = cv->OpenRecordset(QString::fromLatin1(sql)); !rs->Eof(); rs->MoveNext())
+            ++rows;
+        return std::pair(rows, steps);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bounded);
+        const auto [rows, bounded] = walk(c.bounded);
+        const auto [same, unbounded] = walk(c.unbounded);
+        EXPECT_EQ(rows, same);
+        EXPECT_GT(unbounded, 0) << "nothing read on";
+        EXPECT_LT(bounded, unbounded * 13 / 10) << unbounded;
+    }
+    sqlite3_trace_v2(cv->handle(), 0, nullptr, nullptr);
+}
