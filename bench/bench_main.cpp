@@ -385,6 +385,7 @@ public:
                     "raw med", "min", "med", "target", "", "");
         std::printf("%s\n", QByteArray(140, '-').constData());
         if (want("walk")) walkOrders();
+        if (want("by customer")) walkOrdersByCustomer();
         if (want("customer")) walkCustomers();
         if (want("find")) findEdit();
         if (want("addnew")) addNew();
@@ -442,6 +443,27 @@ private:
         long long a = 0, b = 0;
         const auto [layer, raw] = MeasureInTurn(m_o, [&] { a = layerWalk(); }, [&] { b = rawWalk(); });
         ReportTimes(QStringLiteral("walk all %1 orders with MoveNext until EOF").arg(m_orders), layer, raw, 3,
+                    a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
+    }
+
+    // The same walk in another order than the stored one, the customer's: past its first page the
+    // layer reads on a slice at a time; raw reads the layer's own statement once through.
+    void walkOrdersByCustomer()
+    {
+        const QString jet = QStringLiteral("SELECT * FROM So ORDER BY CuRef");
+        long long a = 0, b = 0;
+        const auto [layer, raw] = MeasureInTurn(m_o, [&] {
+            a = 0;
+            for (auto rs = m_layer->OpenRecordset(jet); !rs->Eof(); rs->MoveNext())
+                a += (*rs)["SoNo"].toLong() + (*rs)["Status"].toLong();
+        }, [&] {
+            b = 0;
+            RawStmt st(m_raw, m_layer->TranslateForTest(jet));
+            const int so = st.column("SoNo"), status = st.column("Status");
+            while (st.step())
+                b += st.int64(so) + st.int64(status);
+        });
+        ReportTimes(QStringLiteral("walk all %1 orders by customer with MoveNext until EOF").arg(m_orders), layer, raw, 3,
                     a == b ? QString() : QStringLiteral("DIFFERENT RESULTS"), a == b);
     }
 
