@@ -215,37 +215,80 @@ QModelIndex FlatList::rowIndex(int row, int column) const
     return m_rows->index(row, column);
 }
 
-int FlatList::sizeHintForColumn(int column) const
+// The cells a tree view's column is as wide as: of the rows QTreeView measures (the first
+// thousand and those in sight), the one with the widest text, and the widest among those with a
+// picture too (a picture widens its cell). QTreeView asks the delegate for every one of those
+// rows (a text layout each): tens of milliseconds for a list of a few thousand at each fit, where
+// the cells of a column differ only in their text and picture.
+std::vector<QModelIndex> WidestCells(const QTreeView& view, int column)
 {
-    const int rows = rowCount();
+    const QAbstractItemModel* model = view.model();
+    const int rows = model ? model->rowCount() : 0;
     if (rows == 0)
-        return -1;
-    // QTreeView asks the delegate for every one of up to a thousand rows (a text layout each):
-    // hundreds of milliseconds for a wide list at each fit. The cells of a column differ only
-    // in their text, so the row with the widest text gives the column's width.
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    int widestAdvance = -1;
+        return {};
+    const QFontMetrics metrics(view.font());
+    int widest[2] = {-1, -1}, advance[2] = {-1, -1};
     const auto measure = [&](int row) {
-        const int advance = metrics.horizontalAdvance(text(row, column));
-        if (advance > widestAdvance) {
-            widestAdvance = advance;
-            widest = row;
+        const QModelIndex cell = model->index(row, column);
+        const int kind = model->data(cell, Qt::DecorationRole).isNull() ? 0 : 1;
+        const int a = metrics.horizontalAdvance(model->data(cell, Qt::DisplayRole).toString());
+        if (a > advance[kind]) {
+            advance[kind] = a;
+            widest[kind] = row;
         }
     };
-    const int precision = header()->resizeContentsPrecision();
+    const int precision = view.header()->resizeContentsPrecision();
     const int first = precision < 0 ? rows : std::min(rows, std::max(precision, 1));
     for (int row = 0; row < first; ++row)
         measure(row);
-    const QModelIndex top = indexAt(viewport()->rect().topLeft());
-    const QModelIndex bottom = indexAt(viewport()->rect().bottomLeft());
+    const QModelIndex top = view.indexAt(view.viewport()->rect().topLeft());
+    const QModelIndex bottom = view.indexAt(view.viewport()->rect().bottomLeft());
     if (top.isValid())
         for (int row = std::max(top.row(), first); row <= (bottom.isValid() ? bottom.row() : rows - 1); ++row)
             measure(row);
+    std::vector<QModelIndex> cells;
+    for (const int row : widest)
+        if (row >= 0)
+            cells.push_back(model->index(row, column));
+    return cells;
+}
+
+namespace {
+
+template <class View>
+int widestCellsHint(const View& view, int column, const QStyleOptionViewItem& option)
+{
+    const std::vector<QModelIndex> cells = WidestCells(view, column);
+    if (cells.empty())
+        return -1;
+    int width = 0;
+    for (const QModelIndex& cell : cells)
+        width = std::max(width, view.itemDelegateForIndex(cell)->sizeHint(option, cell).width());
+    return width;
+}
+
+} // namespace
+
+int FlatList::sizeHintForColumn(int column) const
+{
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QModelIndex cell = rowIndex(widest, column);
-    return itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+    return widestCellsHint(*this, column, option);
+}
+
+FittedTree::FittedTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    // One line a row: the layout need not measure every row for its height.
+    setUniformRowHeights(true);
+}
+
+int FittedTree::sizeHintForColumn(int column) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // Rows of one level only: no indentation to add.
+    return widestCellsHint(*this, column, option);
 }
 
 void FlatList::append(std::vector<FlatRow> rows)

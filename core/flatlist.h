@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -81,5 +82,17 @@ signals:
 private:
     FlatRows* m_rows;
 };
+
+// A list of one level in a QTreeWidget whose columns are fitted from the widest cells alone:
+// for the lists of a few thousand rows a form keeps as items (pictures, ticks and data on each).
+class FittedTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FittedTree(QWidget* parent = nullptr);
+    int sizeHintForColumn(int column) const override;
+};
+
+// The cells a column of view is fitted to (see FittedTree).
+std::vector<QModelIndex> WidestCells(const QTreeView& view, int column);
 
 } // namespace core

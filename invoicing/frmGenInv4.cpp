@@ -1,5 +1,6 @@
 #include "invoicing/frmGenInv4.h"
 
+#include "core/flatlist.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
@@ -75,7 +76,7 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
         buttons->addWidget(b);
     run->addLayout(buttons, 2, 0, 1, 3);
 
-    lvwTickets = new QTreeWidget(this);
+    lvwTickets = new core::FittedTree(this);
     lvwTickets->setObjectName(QStringLiteral("lvwTickets"));
     lvwTickets->setRootIsDecorated(false);
     lvwTickets->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("A/C"),

@@ -244,6 +244,57 @@ TEST(FormKit, ColumnsFittedAgainTakeTheRowsAsTheyAreNow)
     }
 }
 
+// A FittedTree measures only a column's widest cells, yet fits each column as wide as a plain
+// QTreeWidget with the same rows: a shorter text beside a picture can be the widest cell, and
+// past the first thousand rows only those in view count, as there.
+TEST(FormKit, AFittedTreeFitsAsAPlainTreeDoes)
+{
+    const QString longText = QStringLiteral("a text longer than the rest");
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    struct Case {
+        const char* name;
+        int rows;
+        int longAt; // the row with the longest text, -1 none
+        int pictureAt; // the row with a picture in column 0 (its text a little longer), -1 none
+    };
+    const Case cases[] = {
+        {"widest text", 30, 7, -1},
+        {"a picture widens a shorter text", 30, 3, 12},
+        {"a picture alone", 30, -1, 12},
+        {"widest past the first thousand, not in view", 1500, 1200, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidget plain;
+        FittedTree fitted;
+        plain.setRootIsDecorated(false);
+        plain.setUniformRowHeights(true);
+        for (QTreeWidget* tree : {&plain, static_cast<QTreeWidget*>(&fitted)}) {
+            tree->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Address")});
+            QList<QTreeWidgetItem*> items;
+            for (int i = 0; i < c.rows; ++i) {
+                auto* item = new QTreeWidgetItem({QStringLiteral("%1").arg(1000 + i), QStringLiteral("1 High St")});
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, Qt::Unchecked);
+                if (i == c.longAt)
+                    item->setText(0, longText);
+                if (i == c.pictureAt) {
+                    item->setText(0, longText.left(longText.size() - 3));
+                    item->setIcon(0, QIcon(picture));
+                }
+                items << item;
+            }
+            tree->addTopLevelItems(items);
+            tree->resize(1200, 300);
+            tree->show();
+            FitColumns(tree);
+        }
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(fitted.columnWidth(column), plain.columnWidth(column)) << "column " << column;
+    }
+}
+
 } // namespace
 
 // ---- Unsaved changes ---------------------------------------------------------------------------
