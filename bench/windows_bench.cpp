@@ -1372,7 +1372,11 @@ int main(int argc, char** argv)
     if (options.wants(QStringLiteral("ticket browser")))
         TicketBrowserShowAll(raw, orders, options.reps);
     if (options.wants(QStringLiteral("Batch Edit"))) {
-        const int year = bench::kLastOrderDate.year() - 1;
+        // The year before the last order's, or the last's in a company too young to have work
+        // in it: a year without work would leave the window empty and the row waiting.
+        int year = bench::kLastOrderDate.year() - 1;
+        if (!RawBatch(raw, freetext::BatchSelection::Both, QDate(year, 1, 1), QDate(year, 12, 31)).Next())
+            ++year;
         BatchEditYear(raw, QDate(year, 1, 1), QDate(year, 12, 31), options.reps);
     }
     if (options.wants(QStringLiteral("Orders not invoiced")))
