@@ -215,6 +215,8 @@ QModelIndex FlatList::rowIndex(int row, int column) const
     return m_rows->index(row, column);
 }
 
+namespace {
+
 // The cells a tree view's column is as wide as: of the rows QTreeView measures (the first
 // thousand and those in sight), the one with the widest text, and the widest among those with a
 // picture too (a picture widens its cell). QTreeView asks the delegate for every one of those
@@ -252,8 +254,6 @@ std::vector<QModelIndex> WidestCells(const QTreeView& view, int column)
             cells.push_back(model->index(row, column));
     return cells;
 }
-
-namespace {
 
 template <class View>
 int widestCellsHint(const View& view, int column, const QStyleOptionViewItem& option)

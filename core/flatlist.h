@@ -92,7 +92,4 @@ public:
     int sizeHintForColumn(int column) const override;
 };
 
-// The cells a column of view is fitted to (see FittedTree).
-std::vector<QModelIndex> WidestCells(const QTreeView& view, int column);
-
 } // namespace core

@@ -78,7 +78,6 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
     lvwTickets = new core::FittedTree(this);
     lvwTickets->setObjectName(QStringLiteral("lvwTickets"));
-    lvwTickets->setRootIsDecorated(false);
     lvwTickets->setHeaderLabels({QStringLiteral("Ticket"), QStringLiteral("Date"), QStringLiteral("A/C"),
                                  QStringLiteral("Del. Post Code"), QStringLiteral("Del. Address"), QStringLiteral("Paid"),
                                  QStringLiteral("Order Value")});
