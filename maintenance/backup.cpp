@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace maintenance {
@@ -51,12 +52,28 @@ bool outsideFolder(const QString& name)
     return parts.isEmpty() || parts.contains(QStringLiteral(".."));
 }
 
+// Where file really leads, links followed, lies outside folder. A file that is not there leads
+// nowhere yet: the run says it is not found.
+bool leadsOutside(const QString& file, const QString& folder)
+{
+    const QString real = QFileInfo(file).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    const QString top = QFileInfo(folder).canonicalFilePath();
+    return top.isEmpty() || !real.startsWith(top + QLatin1Char('/'));
+}
+
 } // namespace
 
 QString BackupPrefix(const QString& shortName)
 {
     QString prefix = shortName;
     prefix.remove(QLatin1Char(' '));
+    // A name, never a path: the archives and the work folder stay in the folder chosen.
+    prefix.remove(QLatin1Char('/'));
+    prefix.remove(QLatin1Char('\\'));
+    while (prefix.contains(QLatin1String("..")))
+        prefix.remove(QLatin1String(".."));
     prefix = prefix.toLower();
     return prefix.isEmpty() ? QStringLiteral("cv") : prefix;
 }
@@ -110,6 +127,10 @@ std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& 
             return {};
         }
         e.file = sys::NativePath(core::AddBackslash(programFolder) + first);
+        if (leadsOutside(e.file, sys::NativePath(programFolder))) {
+            *error = QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
+            return {};
+        }
         entries.push_back(e);
     }
     return entries;
@@ -458,12 +479,19 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
             zip_discard(archive);
             return why;
         }
-        if (zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
             zip_source_free(source);
             const QString why = QStringLiteral("%1: %2").arg(name, archiveErrorText(archive));
             zip_discard(archive);
             return why;
         }
+        // Unpacked, a file gets the mode it had, not its work copy's: the company's databases come
+        // back writable by every station's user of the group.
+        struct stat st {};
+        if (!db::IsServerName(sources[name]) && ::stat(QFile::encodeName(sources[name]).constData(), &st) == 0)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFREG | (st.st_mode & 0777)) << 16);
     }
     if (zip_close(archive) != 0) {
         const QString why = archiveErrorText(archive);

@@ -16,7 +16,7 @@
 namespace maintenance {
 
 // The archive name's prefix: the company's short name without spaces, lower case; "cv" when
-// that is empty.
+// that is empty. Path separators and ".." are left out, so the prefix is a name and never a path.
 QString BackupPrefix(const QString& shortName);
 // The generation a run writes: 1 when one copy is kept, else stored + 1 while stored is below
 // copies, else 1 (copies 0 or negative: always 1).
@@ -76,8 +76,8 @@ QString AddCompanies(std::vector<BackupEntry>& entries, const CompanyPlace& inUs
                      const std::vector<CompanyPlace>& companies, const QString& programFolder);
 
 // The entries of the list file's lines (split at ","; blank lines skipped). A name that is
-// absolute or climbs out of the program folder ("..") is refused: error names it and the
-// result is empty. A list that cannot be read gives an error too.
+// absolute, climbs out of the program folder ("..") or leads out of it through a link is refused:
+// error names it and the result is empty. A list that cannot be read gives an error too.
 std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& programFolder, QString* error);
 
 // The folder a run works in, beside the archives: "<archivePath's folder><prefix>.crb.work".
@@ -108,7 +108,8 @@ QString BackupCheckDatabase(const QString& uri);
 // Writes the archive of entries to archivePath: each entry's snapshot taken into workFolder
 // (onEntry told first), the archive built there, opened again and checked against the snapshots
 // (every entry there, of its snapshot's size, its data read back whole), then moved over
-// archivePath. Returns "" on success, else the reason, with archivePath untouched; workFolder is
+// archivePath. Each file's entry keeps the mode of the file it was copied from, for the restore.
+// Returns "" on success, else the reason, with archivePath untouched; workFolder is
 // removed either way.
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries,

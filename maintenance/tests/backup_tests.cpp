@@ -85,10 +85,11 @@ void writeFile(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-// A command line of the README, run as a reader pastes it into a shell.
+// A command line of the README, run as a reader pastes it into a shell (a default Debian
+// account's umask).
 sys::ProgramRun readmeCommand(const QString& line)
 {
-    return sys::RunProgram("/bin/sh", {"-c", line});
+    return sys::RunProgram("/bin/sh", {"-c", "umask 022 && " + line});
 }
 
 // The backup file list the build writes for the demonstration installation.
@@ -207,8 +208,15 @@ CV_BOTH_BACKENDS(BackupTestBoth);
 // File only: names worked out, no database read.
 TEST_F(BackupTest, NamesAndGenerationNumbers)
 {
-    EXPECT_EQ(maintenance::BackupPrefix("North Yard"), "northyard");
-    EXPECT_EQ(maintenance::BackupPrefix(""), "cv");
+    struct Name {
+        const char* shortName;
+        const char* prefix;
+    };
+    // A short name is a name in the backup folder, never a path out of it.
+    for (const Name& n : {Name{"North Yard", "northyard"}, Name{"", "cv"}, Name{"A/B Skips", "abskips"},
+                          Name{"..", "cv"}, Name{"../Yard", "yard"}, Name{"..\\..\\Yard", "yard"}, Name{"/", "cv"},
+                          Name{"St. John..s", "st.johns"}, Name{".../.", "cv"}, Name{"...", "."}, Name{"J.D. Skips", "j.d.skips"}})
+        EXPECT_EQ(maintenance::BackupPrefix(n.shortName), n.prefix) << n.shortName;
     EXPECT_EQ(maintenance::BackupArchivePath("/b", "cv", 3), "/b/cv03.crb");
     EXPECT_EQ(maintenance::BackupArchivePath("/b/", "cv", 100), "/b/cv100.crb");
     struct Case {
@@ -242,6 +250,64 @@ TEST_P(BackupTestBoth, ThirdRunWithTwoKeptLeavesTwoTheNewestComplete)
     for (int n : {1, 2})
         EXPECT_EQ(ArchiveEntryNames(archive(n)), entries());
     EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So WHERE SoNo IN (1001, 1002, 1003)").toLong(), 3);
+}
+
+// A short name holding path separators or ".." names archives in the folder chosen, and the next
+// run clears its own work folder there, nothing beside the folder.
+TEST_P(BackupTestBoth, AShortNameThatIsAPathStillNamesAnArchiveInTheFolderChosen)
+{
+    const QString above = co->folder() + "a";
+    for (const char* shortName : {"../A/B Skips", "A/B Skips"}) {
+        SCOPED_TRACE(shortName);
+        gCoShortName = shortName;
+        QDir().mkpath(gBakUpDir + "/abskips.crb.work");
+        writeFile(gBakUpDir + "/abskips.crb.work/0.snap", "half a database");
+        const QString log = run();
+        EXPECT_TRUE(log.contains("Backup File, " + gBakUpDir + "/abskips01.crb created successfully....")) << log.toStdString();
+        EXPECT_EQ(ArchiveEntryNames(gBakUpDir + "/abskips01.crb"), entries());
+        EXPECT_EQ(QDir(gBakUpDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"abskips01.crb"}));
+        EXPECT_FALSE(QFileInfo::exists(above)) << "nothing made beside the backup folder";
+        QFile::remove(gBakUpDir + "/abskips01.crb");
+        sys::SaveSetting("CV", "Config", "LastBackupNumber", "0");
+    }
+}
+
+// A list line is checked where it really leads: a link inside the program folder to a folder or a
+// file outside makes the line name a file outside, refused before anything is done; a link that
+// leads back inside is a file inside.
+TEST_F(BackupTest, AListLineIsCheckedWhereItReallyLeads)
+{
+    QTemporaryDir outside;
+    writeFile(outside.path() + "/secret.txt", "not the firm's");
+    writeFile(co->folder() + "notes.txt", "the yard's notes");
+    QDir().mkpath(co->folder() + "Layouts");
+    writeFile(co->folder() + "Layouts/Delivery.lyt", "a template");
+    ASSERT_TRUE(QFile::link(outside.path(), co->folder() + "link"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret.txt", co->folder() + "secret.txt"));
+    ASSERT_TRUE(QFile::link(co->folder() + "Layouts", co->folder() + "templates"));
+    ASSERT_TRUE(QFile::link(co->folder() + "notes.txt", co->folder() + "Layouts/notes.txt"));
+    struct Case {
+        const char* line;
+        bool inside;
+    };
+    for (const Case& c : {Case{"link/secret.txt", false}, Case{"secret.txt, a link to a file outside", false},
+                          Case{"templates/Delivery.lyt", true}, Case{"Layouts/notes.txt", true},
+                          Case{"link/../notes.txt", false}, Case{"notes.txt", true}}) {
+        SCOPED_TRACE(c.line);
+        writeFile(co->folder() + "cv.lst", QByteArray(c.line) + "\r\n");
+        QString error;
+        const auto entries = maintenance::ReadBackupList(co->folder() + "cv.lst", co->folder(), &error);
+        EXPECT_EQ(entries.size(), c.inside ? 1u : 0u);
+        EXPECT_EQ(error.contains("names a file outside the program folder"), !c.inside) << error.toStdString();
+    }
+
+    // Through the form: the run stops before it makes anything, and nothing of the file is packed.
+    writeFile(co->folder() + "cv.lst", "cv.mdb\r\nlink/secret.txt\r\n");
+    ui::ScriptedModals script;
+    script.expectMsg("The backup file list names a file outside the program folder: link/secret.txt");
+    const QString log = run(&script);
+    EXPECT_TRUE(log.contains(" Backup FAILED: ")) << log.toStdString();
+    EXPECT_FALSE(QDir(gBakUpDir).exists());
 }
 
 // The company in use is backed up wherever it lives, whatever the list names: a list naming none
@@ -357,6 +423,9 @@ TEST_F(BackupTest, ASharedFolderCompanyIsBackedUpAndRestoredWhereItLives)
     EXPECT_EQ(demo->Value("SELECT Count(*) FROM So WHERE SoNo > 7000").toLong(), 0);
     demo->Close();
     EXPECT_FALSE(QFileInfo::exists(program + "company")) << "nothing of the shared company lands in the program folder";
+    // Every station's user of the group writes the restored databases, as it wrote them before.
+    for (const QString& file : {shared + "cv.mdb", shared + "cv_misc.mdb", program + "cv.mdb", program + "co1/cv_misc.mdb"})
+        EXPECT_EQ(FileMode(file), 0660) << file.toStdString();
 }
 
 // Two companies on the server, the second in use, and the list as the build writes it, which still
