@@ -273,8 +273,11 @@ QString targetRefused(const QString& to, bool* madeOnServer, const MoveSay& say)
             }
             *madeOnServer = schema::PrepareEmptyServerDatabase(to);
             schema::ServerSession(to).Exec(QStringLiteral("CREATE SCHEMA %1").arg(kUnfinishedMark));
-        } catch (const db::DbError& e) {
+        } catch (const schema::NotEmptyDatabase& e) {
             return e.message() + QStringLiteral(": the copy goes only into an empty database.");
+        } catch (const db::DbError& e) {
+            // A server that cannot be reached, or a database that cannot be made: only what failed.
+            return e.message();
         }
         return QString();
     }

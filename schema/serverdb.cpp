@@ -187,7 +187,7 @@ bool PrepareEmptyServerDatabase(const QString& uri)
     ServerSession s(uri);
     const auto tables = ServerTableCounts(s);
     if (!tables.empty())
-        throw db::DbError(QStringLiteral("The database %1 is not empty (it holds %2 tables, %3 among them)")
+        throw NotEmptyDatabase(QStringLiteral("The database %1 is not empty (it holds %2 tables, %3 among them)")
                               .arg(ServerDatabaseName(uri))
                               .arg(tables.size())
                               .arg(tables.front().first));

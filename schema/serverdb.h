@@ -4,6 +4,8 @@
 // Passwords are never in a name: libpq finds them itself (a pgpass file or PGPASSWORD).
 #pragma once
 
+#include "db/jettypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -53,8 +55,14 @@ bool ServerDatabaseExists(const QString& uri);
 // Takes everything made in a database out again: every schema but the system's dropped with what
 // it holds, and public made afresh. For a database found empty, after a failure part way.
 void ClearServerDatabase(const QString& uri);
+// A server database found holding tables where an empty one is wanted; the other DbErrors say
+// what failed on the way (a server that cannot be reached, a database that cannot be made).
+class NotEmptyDatabase : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
 // Makes sure a server database is there and holds no table: made when missing (true), used when
-// empty (false); a DbError names a table of one that is not empty.
+// empty (false); a NotEmptyDatabase names a table of one that is not empty.
 bool PrepareEmptyServerDatabase(const QString& uri);
 // Drops the database a server name names, when it is there.
 void DropServerDatabase(const QString& uri);

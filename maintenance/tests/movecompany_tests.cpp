@@ -137,6 +137,23 @@ TEST_F(MoveCompanyTest, RefusesATargetThatIsNotNewAndLeavesNothingOfAFailedCopy)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"there.mdb"}));
 }
 
+// A server that cannot be reached, as target or source, is said as it stands: the rule on the
+// target's emptiness is not what failed, and nothing is made anywhere.
+TEST_F(MoveCompanyTest, AServerThatCannotBeReachedIsSaidAsItStands)
+{
+    // Nothing listens on port 1 of this machine.
+    const QString down = QStringLiteral("postgresql://office@127.0.0.1:1/skips");
+    struct Case {
+        QString from, to;
+    };
+    for (const Case& c : {Case{co.cvPath(), down}, Case{down, target("back.mdb")}}) {
+        const QString problem = MoveCompanyDatabase(c.from, c.to, say);
+        EXPECT_TRUE(problem.contains("Is the server running")) << problem.toStdString();
+        EXPECT_FALSE(problem.contains("empty database")) << problem.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 // The misc database goes by the misc definitions.
 TEST_F(MoveCompanyTest, MiscDatabaseCopiesByItsOwnDefinitions)
 {
@@ -178,7 +195,8 @@ TEST_F(MoveCompanyTest, FileToServerAndBackLosesNothing)
         EXPECT_EQ(d->Value("SELECT SoNo FROM So WHERE CuRef = 'NEW'").toLong(), 9003) << d->Name().toStdString();
     }
     server->Close();
-    EXPECT_TRUE(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).contains("is not empty")) << "holds the company now";
+    EXPECT_TRUE(MoveCompanyDatabase(co.cvPath(), sdb.uri(), say).endsWith(": the copy goes only into an empty database."))
+        << "holds the company now";
 
     testsupport::ScratchServerDatabase empty;
     co.db().Execute("DROP TABLE TareWeights");
