@@ -1,6 +1,8 @@
 // cvsetup <program folder>: lays out the demonstration installation beside the program, so the
 // first start works with no set-up. Creates what is missing and never overwrites a company's
-// files: corvane.ini, the text templates of Layouts, the demonstration company's databases in the
+// files: corvane.ini, what the program reads from its folder (the report files of Reports, the
+// pages' style sheets, script and icons, the help pages), the text templates of Layouts, the
+// demonstration company's databases in the
 // program folder, a second company "Second Skip Company" in the folder co1 of a new corvane.ini
 // (and every other company corvane.ini names, in its data folder), and the small demonstration
 // map database. The update database cv_update.mdb of each is
@@ -18,8 +20,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 
@@ -53,6 +57,26 @@ void writeIni(const QString& iniFile, const QString& programDir)
     const QString mapSetting = get("Locations", "Map File");
     if (QFileInfo::exists(map) && (mapSetting.isEmpty() || mapSetting == map))
         put("Locations", "Map File", kDemoMapFile);
+}
+
+// The files the build lays out beside the program, carried inside cvsetup (":/program/<name>"),
+// written where missing: a station's own changes to them are kept.
+void writeProgramFiles(const QString& programDir)
+{
+    const QString root = QStringLiteral(":/program/");
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString shipped = it.next();
+        const QString file = QDir(programDir).filePath(shipped.mid(root.size()));
+        if (QFileInfo::exists(file))
+            continue;
+        QFile in(shipped);
+        // Whole or not at all: a set-up stopped part way leaves no cut file to be kept.
+        QSaveFile out(file);
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !in.open(QIODevice::ReadOnly) ||
+            !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() || !out.commit())
+            throw std::runtime_error(QStringLiteral("cannot write %1").arg(file).toStdString());
+    }
 }
 
 // The demonstration opens maximised with the thought for the day on every new station (the
@@ -217,6 +241,7 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(map))
             schema::CreateMapDatabase(map, true);
         writeIni(QDir(programDir).filePath("corvane.ini"), programDir);
+        writeProgramFiles(programDir);
         printing::InstallLayouts(QDir(programDir).filePath("Layouts"));
         makeCompany(programDir, true);
         // Every company corvane.ini names, in its data folder as start-up finds it.

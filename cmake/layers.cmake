@@ -25,8 +25,8 @@ set(CV_LAYERS
   maintenance
   invoicing
   kelvry
+  Reports
   concurrency
   officeday
   app
-  bench
-  Reports)
+  bench)

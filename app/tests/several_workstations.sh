@@ -2,15 +2,17 @@
 # The README's "Several workstations" set-up on a server, followed as written: two program folders,
 # each set up by cvsetup; the second company moved onto the server with cvmove; both corvane.ini
 # files naming the server database; cvsetup run again to deliver the moved company's templates;
-# both programs started at once on that company. Each must open it and end cleanly.
+# both programs started at once on that company. Each must open it and end cleanly, and a
+# station so set up prints its reports.
 #
-#   several_workstations.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
+#   several_workstations.sh <program folder> <cvsetup> <file holding the server's maintenance URI> <cv_report_run>
 #
 # CV_PG_URI, when set, names the server instead of the file.
 set -eu
 program=$1
 cvsetup=$2
 uri=${CV_PG_URI:-$(cat "$3")}
+report_run=$4
 dir=$(mktemp -d)
 database="walk_$(date +%s)_$$"
 target="${uri%/*}/$database"
@@ -59,4 +61,7 @@ else
 fi
 templates=$(psql "$target" -qAtc "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'main' AND table_name IN ('dn_template', 'cn_template', 'str_ticketdata')")
 [ "$templates" = 3 ] || fail "the templates are not in the server database ($templates)"
+
+# A station set up so prints its reports.
+. "$(dirname "$0")/station_prints.sh"
 echo ok

@@ -2,14 +2,16 @@
 # The README's "Several workstations" set-up on a shared folder, followed as written: two program
 # folders, each set up by cvsetup, whose corvane.ini both name one data folder for the second
 # company; both programs started at once on that company. Each must pass the folder's lock check,
-# open the company and end cleanly, registered as its own station in the one cv.mdb.
+# open the company and end cleanly, registered as its own station in the one cv.mdb; a station so
+# set up prints its reports.
 #
-#   several_workstations_shared_folder.sh <program folder> <cvsetup>
+#   several_workstations_shared_folder.sh <program folder> <cvsetup> <cv_report_run>
 set -eu
 # As a default Debian account starts programs: what they make must not depend on a stricter umask.
 umask 022
 program=$1
 cvsetup=$2
+report_run=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "several_workstations_shared_folder: $1" >&2; exit 1; }
@@ -55,4 +57,7 @@ for file in cv.mdb cv_misc.mdb cv_update.mdb; do
     mode=$(stat -c %a "$shared/$file")
     [ "$mode" = 660 ] || fail "$file in the shared folder has mode $mode, not 660"
 done
+
+# A station set up so prints its reports.
+. "$(dirname "$0")/station_prints.sh"
 echo ok
