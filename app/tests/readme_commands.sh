@@ -11,6 +11,8 @@
 #
 #   readme_commands.sh <source folder> <program folder> <cvsetup> <cv_backup_run>
 set -eu
+# A default Debian account's umask: the files must not depend on a stricter one.
+umask 022
 src=$1
 program=$2
 cvsetup=$3
@@ -107,20 +109,40 @@ for block in $(ls "$w/blocks" | grep '\.server\.'); do
                 PGHOST=127.0.0.1 PGUSER=postgres timeout 300 setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
                 fail "the commands of $block failed: $(cat "$w/run.out")"
         else
+            if grep -q 'COLLATE "C"' "$w/blocks/$block"; then
+                # The administrators' queries: run below, once the company holds what they find.
+                queries=$block
+                continue
+            fi
             run_block "$block" "$work"
+            if grep -q 'cvsetup' "$w/blocks/$block"; then
+                cp "$w/run.out" "$w/setup.out"
+            fi
         fi
         ;;
     esac
 done
-grep -q "got its ticket-data template" "$w/run.out" || fail "cvsetup gave the moved company nothing: $(cat "$w/run.out")"
+grep -q "got its ticket-data template" "$w/setup.out" || fail "cvsetup gave the moved company nothing: $(cat "$w/setup.out")"
 [ -s "$work/skips-copy.mdb" ] || fail "cvmove made no skips-copy.mdb"
 # The password is checked: without ~/.pgpass the role cannot get in.
 ! HOME=/nonexistent setsid -w psql "postgresql://office@127.0.0.1/skips" -qAtc "SELECT 1" </dev/null >/dev/null 2>&1 ||
     fail "the role office got in without its password"
 # The day's work on the server company, which the restore must bring back.
-superuser skips "INSERT INTO main.\"SO\" (\"CuRef\") VALUES ('RESTORED')" >/dev/null
+superuser skips "INSERT INTO main.\"Customers\" (\"CuRef\", \"BName\") VALUES ('HILLF01', 'Hill Farm Ltd')" >/dev/null
+superuser skips "INSERT INTO main.\"SO\" (\"CuRef\", \"DPc\") VALUES ('HILLF01', 'NB1 2AB')" >/dev/null
 server_orders=$(superuser skips 'SELECT count(*) FROM main."SO"')
 [ "$server_orders" -gt 0 ] || fail "no order on the server company"
+
+# The administrators' queries find what they say, and a pattern without COLLATE "C" fails as the
+# README says.
+[ -n "${queries:-}" ] || fail "no administrators' queries found in README.md"
+run_block "$queries" "$work"
+[ "$(grep -c 'HILLF01 | Hill Farm Ltd' "$w/run.out")" = 2 ] || fail "the README's queries found otherwise: $(cat "$w/run.out")"
+as_printed "$queries" | sed 's/ COLLATE "C"//g' >"$w/run.sh"
+! (cd "$work" && timeout 300 setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
+    fail "the README's pattern works without COLLATE \"C\": $(cat "$w/run.out")"
+grep -q "nondeterministic collations are not supported for ILIKE" "$w/run.out" ||
+    fail "the pattern without COLLATE \"C\" fails otherwise than the README says: $(cat "$w/run.out")"
 
 # The server company backed up at a station that opens it at start (Default Company).
 sed -i 's|^Default Company=.*|Default Company=1|' "$work/build/program/corvane.ini"
@@ -141,6 +163,11 @@ for block in $(blocks backups sh); do
 done
 [ "$(sqlite3 "$work/build/program/cv.mdb" "SELECT count(*) FROM So")" = "$orders" ] ||
     fail "the restored demonstration company does not hold its orders"
+# The restored databases are every station's to write, as before.
+for file in cv.mdb cv_misc.mdb co1/cv.mdb co1/cv_misc.mdb; do
+    mode=$(stat -c %a "$work/build/program/$file")
+    [ "$mode" = 660 ] || fail "the restored $file has mode $mode, not 660"
+done
 [ "$(superuser skips_restored 'SELECT count(*) FROM main."SO"')" = "$server_orders" ] ||
     fail "the restored server company does not hold its orders"
 echo ok
