@@ -3,11 +3,12 @@
 -- Modules: the catalogue of what a rights string can grant. Position A is the letter of the
 -- rights string; B the name in the user form's list (empty: not listed); M the main-window
 -- menu control and K the toolbar caption (without "&") that the right enables; H hidden
--- (neither listed nor applied). Positions run 1..76 without a gap, so a string as long as the
+-- (neither listed nor applied). Positions run 1..77 without a gap, so a string as long as the
 -- catalogue covers every row. 16..21 are the first six tabs of System Configuration (18 also
 -- the Clear button of the free-text order form) and 69..76 the sales order form's buttons
 -- B1..B8; those forms read them themselves. A menu name containing "mnuHelp" is always
--- enabled, so the help rows are not listed.
+-- enabled, so the help rows are not listed. A position added later goes at the end (77, the
+-- Tipping Summary report): the strings stored before it keep their meaning and deny it.
 
 INSERT INTO Modules (A, B, M, K, H) VALUES (1, 'Customers', 'mnuModules_Cust', 'Customers', False);
 INSERT INTO Modules (A, B, M, K, H) VALUES (2, 'Sales Orders / Skip Hire', 'mnuModules_SalesOrders', 'Sales', False);
@@ -85,6 +86,7 @@ INSERT INTO Modules (A, B, M, K, H) VALUES (73, 'Sales Order Button B5', '', '',
 INSERT INTO Modules (A, B, M, K, H) VALUES (74, 'Sales Order Button B6', '', '', False);
 INSERT INTO Modules (A, B, M, K, H) VALUES (75, 'Sales Order Button B7', '', '', False);
 INSERT INTO Modules (A, B, M, K, H) VALUES (76, 'Sales Order Button B8', '', '', False);
+INSERT INTO Modules (A, B, M, K, H) VALUES (77, 'Tipping Summary Report', 'mnuReports_TipSum', '', False);
 
 -- The passwords the built-in accounts MANAGER and SYSTEM are created with: the default row of
 -- the setting BuiltInPwds, "MANAGER~<hash>~SYSTEM~<hash>" scrambled (mode 2), each hash a slow

@@ -147,15 +147,46 @@ QStringList AddMissingIndexes(db::Database& database)
     return made;
 }
 
+namespace {
+
+const QRegularExpression& createTable()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[?([A-Za-z0-9_]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QStringList tablesOf(const QStringList& scripts)
+{
+    QStringList out;
+    for (const QString& script : scripts)
+        for (const QString& statement : ReadStatements(script))
+            if (const QRegularExpressionMatch m = createTable().match(statement); m.hasMatch())
+                out << m.captured(1);
+    return out;
+}
+
+} // namespace
+
+QStringList CompanyTables()
+{
+    static const QStringList tables = tablesOf(CvFiles());
+    return tables;
+}
+
+QStringList MiscTables()
+{
+    static const QStringList tables = tablesOf(MiscFiles());
+    return tables;
+}
+
 QStringList AddMissingMiscTables(db::Database& database)
 {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+\\[?([A-Za-z0-9_]+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
     QStringList made;
     db::Transaction tx(database);
     for (const QString& script : MiscFiles())
         for (const QString& statement : ReadStatements(script)) {
-            const QRegularExpressionMatch m = createTable.match(statement);
+            const QRegularExpressionMatch m = createTable().match(statement);
             if (!m.hasMatch() || database.TableDefs().Find(m.captured(1)))
                 continue;
             database.Execute(statement);

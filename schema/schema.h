@@ -50,6 +50,11 @@ QStringList IndexStatements();
 // the same name keeps its columns: its date key is renewed when the file opens.
 QStringList AddMissingIndexes(db::Database& database);
 
+// The tables the scripts make, in script order: of a company's database (CvFiles()) and of its
+// misc database (MiscFiles()).
+QStringList CompanyTables();
+QStringList MiscTables();
+
 // Makes the tables of MiscFiles() that database lacks (a company moved onto a server keeps its
 // misc tables in its server database); the tables made.
 QStringList AddMissingMiscTables(db::Database& database);

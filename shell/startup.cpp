@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "db/busy.h"
 #include "db/folderlocks.h"
 #include "schema/companydb.h"
 #include "schema/serverdb.h"
@@ -27,6 +28,11 @@
 #include "vb/vb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +124,7 @@ void secondHalf()
 
     // Users must exist before anyone logs in, and the settings before the caches that read them.
     EnsureBuiltInUsers();
+    AddMissingModules();
     // The company details are this company's from here on: one without a Comp row shows its
     // INI name, never the names of the company open before a switch.
     gCompanyName = gIniCompanyName;
@@ -213,8 +220,10 @@ void OpenCompanyDB()
         if (folder.isEmpty() || folder.toUpper() == QLatin1String("OK")) {
             ui::MsgBox(QStringLiteral("System Error: Unable to fetch Company Data, loading Demo Company."),
                        ui::vbExclamation, kProductName);
-            // The number follows the company that opens, so that nothing later writes the
-            // demonstration company's details into the section of the one that failed.
+            // The number follows the company that opens: nothing later writes the demonstration
+            // company's details into the section of the one that failed, its Database setting
+            // does not send the demonstration company to its server, and Select Company can open
+            // it once its folder is set (the same number would count as the company open).
             gCompanyNo = 0;
             gIniCompanyName = kDemoCompanyName;
             folder = ProgramFolder();
@@ -257,6 +266,11 @@ void OpenCompanyDB()
     }
     gDBFile = database;
     gMiscDBFile = schema::MiscDatabaseName(gDataDir, gDBFile);
+    // A run that was killed (an invoice run, an update) left its register of work beside the
+    // file; it would name that run to every station that waits on the file.
+    for (const QString& file : {gDBFile, gMiscDBFile, gDataDir + schema::UpdateFileName})
+        if (!db::IsServerName(file) && FileExists(file))
+            db::RemoveEndedWork(file);
     // A server that cannot be reached or a damaged file is said at once: nothing runs without the
     // company database. An earlier connection is released by the replacement.
     QString damage;
@@ -276,15 +290,24 @@ void OpenCompanyDB()
 
 QString MissingCompanyTables(db::Database& d)
 {
-    // An empty file (a copy cut short, a full disk) opens as a database holding nothing; without
-    // this the first read failed with an SQL error that names no file.
+    // Every table the company's scripts make, but those the program makes itself when missing:
+    // the collection lorry list (made at each start) and the diary's template (made by its first
+    // run). Without this a lost table was found by the first form that read it, with an SQL error
+    // that names no file, or not at all.
+    static const QStringList madeWhenMissing{QStringLiteral("Lorries2"), QStringLiteral("DiaryTmp")};
+    const QStringList needed = [] {
+        QStringList l = schema::CompanyTables();
+        for (const QString& t : madeWhenMissing)
+            l.removeAll(t);
+        return l;
+    }();
     QStringList missing;
-    for (const char* name : {"Comp", "Connections", "Lorries", "Opts", "Sec"})
-        if (!d.TableDefs().Find(QString::fromLatin1(name)))
-            missing << QString::fromLatin1(name);
+    for (const QString& name : needed)
+        if (!d.TableDefs().Find(name))
+            missing << name;
     if (missing.isEmpty())
         return QString();
-    if (missing.size() == 5)
+    if (missing.size() == needed.size())
         return QStringLiteral("it is empty or damaged: it holds none of the company's tables. Restore it from a backup.");
     return QStringLiteral("it is damaged: it lacks the table%1 %2. Restore it from a backup.")
         .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), missing.join(QStringLiteral(", ")));
@@ -359,11 +382,16 @@ void LinkMiscTables(bool replace)
         if (!link || (replace && !current))
             stale << table;
     }
-    if (!stale.isEmpty()) {
+    // The note templates are made again when lost, as a server company's are: they hold no rows.
+    bool templateLost = false;
+    for (const QString& table : schema::MiscTables())
+        templateLost = templateLost || !misc->TableDefs().Find(table);
+    if (!stale.isEmpty() || templateLost) {
         // The links are made together: one write of the file rather than four per link.
         db::Transaction tx(misc);
         for (const QString& table : stale)
             AttachTable(*misc, gDBFile, table, replace);
+        schema::AddMissingMiscTables(*misc);
         tx.Commit();
     }
     misc->Close();
@@ -399,6 +427,32 @@ bool RunCompUpdateScript(const QString& path)
     return true;
 }
 
+namespace {
+
+// Closes every window that shows the company open now: the main window's children but the splash
+// screen, and the windows of their own (System Backup, the Day Book ...). False when one stays
+// open, as a backup at work does, or a form whose question was answered Cancel.
+bool closeCompanyWindows()
+{
+    frmMain* main = MainWindow();
+    if (QMdiArea* area = MainMdiArea())
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            const QWidget* form = sub->widget();
+            if (!(form && form->objectName() == QLatin1String("frmSplash")) && !sub->close())
+                return false;
+        }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == main || qobject_cast<QToolBar*>(w) || qobject_cast<QDockWidget*>(w) ||
+            w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void SelectCompany()
 {
     CloseActiveChild();
@@ -406,6 +460,14 @@ void SelectCompany()
     frmCompany::ShowModal(MainWindow());
     if (gCompanyNo == before)
         return;
+    // What belongs to the company left goes with it: its windows, and this station's row in its
+    // register (the station works on the company it has open, only). A window that will not close
+    // keeps the company open.
+    if (!closeCompanyWindows()) {
+        gCompanyNo = before;
+        return;
+    }
+    DeregisterStation();
     frmSplash::Unload();
     Main();
 }

@@ -22,16 +22,17 @@ void Main();
 // a data folder (or a number with no company) opens the demonstration company, and gCompanyNo
 // becomes 0.
 void OpenCompanyDB();
-// What start-up says of a company database lacking the tables it reads first (an empty file
-// opens as a database holding nothing); "" when it has them.
+// What start-up says of a company database lacking a table the program needs (every table of
+// the company's scripts but those the program makes again itself; an empty file opens as a
+// database holding nothing); "" when it has them all.
 QString MissingCompanyTables(db::Database& d);
 // Makes Lorries2 a fresh copy of Lorries in d. The old copy is dropped and the new one made in
 // one transaction (a part of the caller's when one is open), so another station never finds the
 // table missing; on failure the old copy stays and the error goes on.
 void RebuildLorries2(db::Database& d);
-// Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb. A company on
-// a server keeps its misc tables in its server database: there the schema's misc tables it lacks
-// are made instead.
+// Re-creates in cv_misc.mdb the links to Comp, Lorries, Lorries2 and Types of cv.mdb, and the note
+// templates it lost. A company on a server keeps its misc tables in its server database: there
+// the schema's misc tables it lacks are made instead.
 void LinkMiscTables(bool replace);
 
 // The one-shot script comp_update.sql: one statement per line, trimmed; empty lines and lines
@@ -47,7 +48,8 @@ inline constexpr const char* kFailedScriptName = "comp_update.failed";
 bool IsCompiledRun();
 
 // File > Select Company: closes the active child, asks, and when another company was chosen
-// unloads the splash screen and runs Main again.
+// closes the windows of the company left (a window that stays open keeps that company), takes
+// the station out of its Connections, unloads the splash screen and runs Main again.
 void SelectCompany();
 
 // The start-up step that belongs to the reference data, built after the shell: its install

@@ -34,6 +34,19 @@ void RegisterStation()
     rs->Close();
 }
 
+void DeregisterStation()
+{
+    if (!gDB || !gDB->IsOpen())
+        return;
+    // The program goes on (or ends) whatever the database says: a company whose server cannot be
+    // reached keeps this station's row, as a station that ended any other way does.
+    try {
+        gDB->Execute(QStringLiteral("DELETE * FROM Connections WHERE StnID = ?"), {gStationID});
+    } catch (const std::exception& e) {
+        qWarning("The station's row in Connections could not be removed: %s", e.what());
+    }
+}
+
 QString OtherStations()
 {
     QStringList stations;
@@ -60,10 +73,10 @@ void AppShutdown()
             SetOpt(gStationID, QStringLiteral("LastRunCoNo"), QString::number(gCompanyNo), false);
             SetOpt(gStationID, QStringLiteral("SoftwareVer"), AppVersion(), false);
             FixOrderDates();
-            gDB->Execute(QStringLiteral("DELETE * FROM Connections WHERE StnID = ?"), {gStationID});
         } catch (const std::exception& e) {
             qWarning("Exit: the company database could not be brought up to date: %s", e.what());
         }
+        DeregisterStation();
         gDB->Close();
     }
     gDB.reset();

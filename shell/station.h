@@ -13,6 +13,9 @@ namespace shell {
 
 // Adds the row of gStationID to Connections unless it has one.
 void RegisterStation();
+// Removes the row of gStationID from Connections of the company open (a failure is logged, not
+// raised: the station is leaving).
+void DeregisterStation();
 // The StnID of every other station's row, in database order, joined with ", "; "" when none.
 QString OtherStations();
 // Removes the other stations' rows of Connections.

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "db/database.h"
 #include "db/transaction.h"
+#include "schema/schema.h"
 #include "ui/modal.h"
 
 #include <QCryptographicHash>
@@ -313,6 +314,34 @@ void EnsureBuiltInUsers()
         SetOpt("#Global", "SecType", "S0", false);
     }
     tx.Commit();
+}
+
+QList<int> AddMissingModules()
+{
+    // A menu item without its row opens for everyone: rights never switch it off.
+    static const QRegularExpression row(QStringLiteral("^INSERT\\s+INTO\\s+Modules\\s*\\([^)]*\\)\\s*VALUES\\s*\\(\\s*(\\d+)\\s*,"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QList<int> present;
+    {
+        auto rs = database().OpenRecordset(QStringLiteral("SELECT A FROM Modules"));
+        for (; !rs->Eof(); rs->MoveNext())
+            present << int((*rs)["A"].toLong());
+    }
+    QList<std::pair<int, QString>> missing;
+    for (const QString& script : schema::BaseDataFiles())
+        for (const QString& statement : schema::ReadStatements(script))
+            if (const QRegularExpressionMatch m = row.match(statement); m.hasMatch() && !present.contains(m.captured(1).toInt()))
+                missing.append({m.captured(1).toInt(), statement});
+    QList<int> added;
+    if (missing.isEmpty())
+        return added;
+    db::Transaction tx(database());
+    for (const auto& [position, statement] : missing) {
+        database().Execute(statement);
+        added << position;
+    }
+    tx.Commit();
+    return added;
 }
 
 } // namespace shell

@@ -110,4 +110,9 @@ bool CreateBuiltInUser(const QString& name);
 // SecType "S0" (user security off). With any user row it creates nothing.
 void EnsureBuiltInUsers();
 
+// Start-up: adds the rows of the delivered catalogue (Modules) whose position the company's
+// catalogue lacks, as a company made before a right was added lacks its row; the positions added.
+// Rows already there are left as they are.
+QList<int> AddMissingModules();
+
 } // namespace shell

@@ -8,6 +8,10 @@
 #include "core/winapi.h"
 #include "db/db.h"
 #include "schema/schema.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+#include "shell/startup.h"
+#include "shell/station.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
 #include "sys/system.h"
@@ -22,6 +26,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -754,6 +761,61 @@ TEST_P(BackupTestBoth, FormOpensWithItsStartTextOrTheStationsToLogOff)
     frmBackup form;
     EXPECT_EQ(form.findChild<QPlainTextEdit*>("txtLog")->toPlainText(),
               "Please make sure users on following work stations are logged off!\n\nYARD2, OFFICE3");
+}
+
+// File > Select Company closes the System Backup window of the company left: it showed that
+// company's log, with Backup greyed, until Close. The window opened afterwards is the new one's.
+TEST_P(BackupTestBoth, ASwitchOfCompanyClosesTheBackupWindow)
+{
+    struct Ended {};
+    const shell::ExitHandler previous = shell::SetExitHandler([](int) { throw Ended{}; });
+    auto ini = [](const QString& section, const QString& key, const QString& value) {
+        IniWrite(section, key, value, gIniFile);
+    };
+    ini("Locations", "Data", co->folder());
+    ini("Application", "Multi-Company", "YES");
+    ini("Company 1", "Company Name", "North Yard");
+    ini("Company 1", "Data Directory", co->folder());
+    ini("Company 1", "Database", co->onServer() ? co->cvPath() : QString());
+    schema::CreateCompanyDatabases(co->folder() + "co2");
+    ini("Company 2", "Company Name", "South Yard");
+    ini("Company 2", "Data Directory", "co2");
+    gCompanyNo = 1;
+    auto window = std::make_unique<shell::frmMain>();
+    shell::SetMainWindow(window.get());
+
+    frmBackup::ShowForm();
+    QPointer<frmBackup> form = frmBackup::Instance();
+    testsupport::click(form, "cmdBak");
+    ASSERT_TRUE(form->findChild<QPushButton*>("cmdOK")->isEnabled());
+    ASSERT_FALSE(form->findChild<QPushButton*>("cmdBak")->isEnabled());
+    waitForUploader(form);
+
+    ui::ScriptedModals script;
+    script.expectForm("frmCompany", [](QDialog* d) {
+        auto* list = d->findChild<QTreeWidget*>("lvw");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 2)
+                list->setCurrentItem(list->topLevelItem(i));
+        d->findChild<QPushButton*>("cmdSelect")->click();
+        return int(QDialog::Accepted);
+    });
+    shell::SelectCompany();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gCompanyNo, 2);
+    EXPECT_TRUE(form.isNull()) << "the old company's backup window is still open";
+
+    frmBackup::ShowForm();
+    form = frmBackup::Instance();
+    EXPECT_EQ(form->findChild<QPlainTextEdit*>("txtLog")->toPlainText(),
+              "Click the Backup Button to Start the Backup Process.");
+    EXPECT_TRUE(form->findChild<QPushButton*>("cmdBak")->isEnabled());
+    delete form;
+    shell::frmSplash::Unload();
+    shell::SetMainWindow(nullptr);
+    window.reset();
+    shell::SetExitHandler(previous);
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -188,6 +191,39 @@ QString BusyWorkOf(const QString& dbPath)
     }
     works.removeAll(QString());
     return works.join(QStringLiteral(" and "));
+}
+
+QStringList RemoveEndedWork(const QString& dbPath)
+{
+    if (IsServerName(dbPath))
+        return {};
+    // "<file>-work.<pid>-<n>", or its name with a "." before it while it is being made.
+    const QString prefix = registerPrefix(dbPath);
+    const QRegularExpression name(QStringLiteral("^\\.?") + QRegularExpression::escape(prefix) +
+                                  QStringLiteral("(\\d+)-\\d+$"));
+    const QDir dir = QFileInfo(canonical(dbPath)).absoluteDir();
+    QStringList removed;
+    const QStringList entries =
+        dir.entryList({prefix + QLatin1Char('*'), QLatin1Char('.') + prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        // A process that is running here keeps its register, locked or not yet locked.
+        bool ok = false;
+        const pid_t pid = pid_t(m.captured(1).toLongLong(&ok));
+        if (!ok || pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM)
+            continue;
+        // Held by a process elsewhere: still at work.
+        const QString file = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::unlink(QFile::encodeName(file).constData()) == 0)
+            removed << file;
+        ::close(fd);
+    }
+    return removed;
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct sqlite3;
@@ -40,6 +41,11 @@ private:
 
 // The registered work that holds dbPath now, joined with " and "; "" when none.
 QString BusyWorkOf(const QString& dbPath);
+
+// Removes the work registers of the database file dbPath that ended processes left behind (a run
+// that was killed): those nobody holds locked whose process is not running on this machine.
+// Returns the files removed. Nothing on a server, where a register ends with its connection.
+QStringList RemoveEndedWork(const QString& dbPath);
 
 namespace detail {
 // Puts the wait on a new connection.

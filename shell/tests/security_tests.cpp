@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,71 @@ TEST_P(SecurityBoth, RightsAreAndedWithWhetherTheCommandExists)
     EXPECT_FALSE(w->menuControl("mnuModules_SalesOrders")->isEnabled()); // available, not granted
 }
 
+// Every menu item the user can reach is named by a catalogue row, so a right can switch it off:
+// only logging in and out, the exit and the items designed hidden (the Dev menu among them) are
+// outside the catalogue.
+TEST_P(SecurityBoth, EveryReachableMenuItemIsNamedByARight)
+{
+    QSet<QString> named;
+    auto rs = gDB->OpenRecordset("SELECT M FROM Modules");
+    for (; !rs->Eof(); rs->MoveNext())
+        named.insert((*rs)["M"].toString());
+    const QSet<QString> open{"mnuFile_Login", "mnuFileExit"};
+    for (const MenuDef& m : MenuTable()) {
+        if (m.flags & mfHidden)
+            continue;
+        for (const MenuItemDef& i : m.items)
+            if (!(i.flags & (mfSeparator | mfHidden)) && !open.contains(i.control)) {
+                EXPECT_TRUE(named.contains(i.control)) << i.control.toStdString() << " opens for everyone";
+            }
+    }
+}
+
+// Reports > Tipping Summary has a right of its own, as the other weighbridge reports have: a user
+// without it, and a station whose login was cancelled, cannot open it.
+TEST_P(SecurityBoth, TippingSummaryNeedsItsOwnRight)
+{
+    const int tipSum = int(scalar("SELECT A FROM Modules WHERE M = 'mnuReports_TipSum'").toLong());
+    ASSERT_GT(tipSum, 0) << "no catalogue row names Reports > Tipping Summary";
+    SetOpt("#Global", "SecType", "S1");
+    gLoginRequired = true;
+    addUser("WEIGHER", "wb", {7, 12, 57, 58});
+    addUser("SUMMARY", "ts", {tipSum});
+    struct Case {
+        const char* name;
+        QString user, password; // "" : the login is cancelled
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the weighbridge rights without the summary's", "weigher", "wb", false},
+        {"the summary's right", "summary", "ts", true},
+        {"login cancelled", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whoever worked before had every right.
+        gUserRights = AllModulesRights();
+        gLoggedIn = true;
+        ApplyAccessRights();
+        ASSERT_TRUE(w->menuControl("mnuReports_TipSum")->isEnabled());
+        Logout();
+        if (c.user.isEmpty()) {
+            ui::ScriptedModals modals;
+            modals.expectForm("frmLogin", [](QDialog* d) {
+                static_cast<frmLogin*>(d)->cmdCancel->click();
+                return 0;
+            });
+            w->menuControl("mnuFile_Login")->trigger();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        } else {
+            ASSERT_TRUE(loginThroughDialog(c.user, c.password));
+        }
+        EXPECT_EQ(w->menuControl("mnuReports_TipSum")->isEnabled(), c.opens);
+        // The weighbridge report beside it follows its own right.
+        EXPECT_EQ(w->menuControl("mnuReports_Tipping")->isEnabled(), c.user == "weigher");
+    }
+}
+
 TEST_P(SecurityBoth, LoginMatchesNameInAnyCaseAndPasswordExactly)
 {
     addUser("CLERK", "pw", {2});
@@ -282,11 +348,11 @@ TEST_P(SecurityBoth, BuiltInAccountsGetEveryRightWhateverTheirStoredString)
     f.txtLogin->setText("system");
     f.txtPwd->setText("sys");
     ASSERT_TRUE(Login());
-    EXPECT_EQ(gUserRights, QString(76, 'A'));
+    EXPECT_EQ(gUserRights, QString(77, 'A'));
     f.txtLogin->setText("MANAGER");
     f.txtPwd->setText(kTestManagerPwd);
     ASSERT_TRUE(Login());
-    EXPECT_EQ(gUserRights, QString(76, 'A'));
+    EXPECT_EQ(gUserRights, QString(77, 'A'));
 }
 
 TEST_P(SecurityBoth, UserCreatedInTheFormLogsInAndSeesExactlyItsItems)
@@ -333,7 +399,7 @@ TEST_P(SecurityBoth, FailedLoginLeavesNobodyLoggedInAndGrantsNothing)
     gLoginRequired = true;
     ASSERT_TRUE(loginThroughDialog("MANAGER", kTestManagerPwd));
     QList<int> all;
-    for (int p = 1; p <= 76; ++p)
+    for (int p = 1; p <= 77; ++p)
         all << p;
     expectExactly(all);
     Logout();

@@ -9,9 +9,11 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "db/db.h"
+#include "db/busy.h"
 #include "schema/mapdb.h"
 #include "schema/schema.h"
 #include "shell/commands.h"
+#include "shell/company.h"
 #include "shell/frmCompany.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
@@ -29,11 +31,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace core;
 
@@ -527,6 +539,54 @@ TEST_F(StartupTest, MissingMiscDatabaseIsReportedAndStartUpGoesOn)
     EXPECT_NE(shell::frmSplash::Instance(), nullptr);
 }
 
+// A run that was killed (an invoice run, an update) leaves its register of work beside the file:
+// the next start removes those of processes that ended, and keeps those of processes at work.
+TEST_F(StartupTest, RegistersOfWorkLeftByEndedProcessesAreRemovedAtStart)
+{
+    const QString co1 = addCompany(1, "First", "co1");
+    ini("Application", "Default Company", "1");
+    QProcess ended;
+    ended.start("true", {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString dead = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_NE(::kill(pid_t(dead.toLongLong()), 0), 0) << "the process has ended";
+    const QString own = QString::number(::getpid());
+    auto make = [&](const QString& name) {
+        QFile f(co1 + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the invoice run on station PC1");
+    };
+    struct Case {
+        QString name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"cv.mdb-work." + dead + "-1", false},
+        {".cv.mdb-work." + dead + "-2", false}, // killed while it was being made
+        {"cv_misc.mdb-work." + dead + "-1", false},
+        {"cv_update.mdb-work." + dead + "-3", false},
+        {"cv.mdb-work." + own + "-9", true}, // a process running here
+        {"cv.mdb-work." + dead + "-4", true}, // held locked: a process at work elsewhere
+        {"cv.mdb-work.notes", true}, // not a register
+    };
+    for (const Case& c : cases)
+        make(c.name);
+    const int held = ::open(QFile::encodeName(co1 + cases[5].name).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::optional<db::BusyWork> working;
+    working.emplace(co1 + "cv.mdb", "the update on station PC2");
+
+    ui::ScriptedModals script;
+    EXPECT_EQ(runMain(script), std::nullopt);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(co1 + c.name), c.kept) << c.name.toStdString();
+    EXPECT_TRUE(db::BusyWorkOf(co1 + "cv.mdb").contains("the update on station PC2"));
+    working.reset();
+    ::close(held);
+}
+
 TEST_F(StartupTest, CompanyWithoutDataFolderOpensTheDemonstrationCompanyAsCompanyZero)
 {
     for (const QString folder : {"", "ok"}) {
@@ -543,7 +603,23 @@ TEST_F(StartupTest, CompanyWithoutDataFolderOpensTheDemonstrationCompanyAsCompan
         EXPECT_EQ(gIniCompanyName, "Demo Skip Company");
         // The number follows the company that opened, so its details are never saved as company 1's.
         EXPECT_EQ(gCompanyNo, 0);
+        shell::WriteIniCompanyName("Demo Skip Company"); // as System Configuration's save does
+        EXPECT_EQ(iniValue("Company 1", "Company Name"), "Hollow Ltd");
     }
+    // Once the folder is set, Select Company opens company 1: it is not the one open.
+    addCompany(1, "Hollow Ltd", "co1");
+    shell::Install(core::Subsystems());
+    ui::ScriptedModals script;
+    script.expectForm("frmCompany", [](QDialog* d) {
+        auto* f = static_cast<shell::frmCompany*>(d);
+        f->lvw->setCurrentItem(f->lvw->topLevelItem(1));
+        f->cmdSelect->click();
+        return int(QDialog::Accepted);
+    });
+    shell::SelectCompany();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    EXPECT_EQ(gCompanyNo, 1);
+    EXPECT_EQ(gDataDir, prog + "co1/");
 }
 
 // ---- The company number ---------------------------------------------------------------------
@@ -642,8 +718,8 @@ TEST_F(StartupTest, SelectCompanyRunsStartUpAgainOnlyForAnotherCompany)
         EXPECT_EQ(window->windowTitle(), MakeCaption("First Skips"));
         EXPECT_NE(shell::frmSplash::Instance(), nullptr);
         EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
-        // The previous company still lists this station.
-        EXPECT_EQ(count(*demoDb, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 1);
+        // The company left no longer lists this station.
+        EXPECT_EQ(count(*demoDb, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'"), 0);
     }
 }
 
@@ -914,6 +990,217 @@ TEST_P(LoadSettingsTestBoth, CompanyNameFallbacksAndEmptyDistance)
     EXPECT_EQ(gBasePC, "");
     EXPECT_EQ(gBaseX, 0);
     EXPECT_EQ(gBaseY, 0);
+}
+
+// ---- Start-up and Select Company on either backend ----------------------------------------------
+
+// Companies made by addCompanyOn live in their folder's cv.mdb or, on the server, in a scratch
+// database that corvane.ini names; the program folder's own company is not opened.
+class StartupBackendTest : public StartupTest {
+protected:
+    // The company's database: its cv.mdb, or its server database.
+    QString addCompanyOn(int n, const QString& name, const QString& folder)
+    {
+        QString server;
+        if (backend() == testsupport::Backend::Server) {
+            servers.push_back(std::make_unique<testsupport::ScratchServerDatabase>());
+            server = servers.back()->uri();
+        }
+        schema::CreateCompanyDatabases(prog + folder, false, server);
+        const QString section = QString("Company %1").arg(n);
+        ini(section, "Company Name", name);
+        ini(section, "Data Directory", folder);
+        ini(section, "Database", server);
+        return server.isEmpty() ? prog + folder + "/cv.mdb" : server;
+    }
+    long stationRows(const QString& database)
+    {
+        auto d = db::Database::Open(database);
+        const long n = count(*d, "SELECT Count(*) FROM Connections WHERE StnID = '" + gStationID + "'");
+        d->Close();
+        return n;
+    }
+    static std::function<int(QDialog*)> choose(int number)
+    {
+        return [number](QDialog* d) {
+            auto* f = static_cast<shell::frmCompany*>(d);
+            for (int i = 0; i < f->lvw->topLevelItemCount(); ++i)
+                if (f->lvw->topLevelItem(i)->data(0, Qt::UserRole).toInt() == number)
+                    f->lvw->setCurrentItem(f->lvw->topLevelItem(i));
+            f->cmdSelect->click();
+            return int(QDialog::Accepted);
+        };
+    }
+
+    std::vector<std::unique_ptr<testsupport::ScratchServerDatabase>> servers;
+};
+
+using StartupTestBoth = testsupport::OnBothBackends<StartupBackendTest>;
+CV_BOTH_BACKENDS(StartupTestBoth);
+
+// A company database that lacks a table the program reads ends start-up with the message that
+// names it, before anything reads or writes it; the tables start-up and the diary make again
+// themselves are no damage.
+TEST_P(StartupTestBoth, ACompanyLackingATableItNeedsEndsSayingWhichOne)
+{
+    struct Case {
+        QStringList dropped;
+        QString says; // "" : it opens
+    };
+    const Case cases[] = {
+        {{"Customers"}, "it is damaged: it lacks the table Customers. Restore it from a backup."},
+        {{"So"}, "it is damaged: it lacks the table SO. Restore it from a backup."},
+        {{"Comp"}, "it is damaged: it lacks the table Comp. Restore it from a backup."},
+        {{"Tip_History", "Inv_Items"}, "it is damaged: it lacks the tables Inv_Items, Tip_History. Restore it from a backup."},
+        {{"Lorries2", "DiaryTmp"}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped.join(", ").toStdString());
+        gDB.reset();
+        const QString database = addCompanyOn(1, "First", QString("co%1").arg(++n));
+        ini("Application", "Default Company", "1");
+        {
+            auto d = db::Database::Open(database);
+            for (const QString& table : c.dropped)
+                d->Execute("DROP TABLE " + table);
+            d->Close();
+        }
+        ui::ScriptedModals script;
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(runMain(script), std::nullopt);
+            ASSERT_TRUE(gDB);
+            EXPECT_TRUE(gDB->TableDefs().Find("Lorries2"));
+            EXPECT_EQ(stationRows(database), 1);
+            continue;
+        }
+        script.expectMsg("The company database " + database + " cannot be opened: " + c.says, ui::vbOK, "Corvane",
+                         ui::vbExclamation);
+        EXPECT_EQ(runMain(script), 1);
+        EXPECT_FALSE(gDB);
+        EXPECT_EQ(stationRows(database), 0);
+    }
+}
+
+// A file company's misc database that lost its note templates gets them again at start, as a
+// server company's does.
+TEST_F(StartupTest, LostNoteTemplatesOfTheMiscFileAreMadeAgain)
+{
+    const QString co1 = addCompany(1, "First", "co1");
+    ini("Application", "Default Company", "1");
+    {
+        auto misc = db::Database::Open(co1 + "cv_misc.mdb");
+        misc->Execute("DROP TABLE dn_template");
+        misc->Close();
+    }
+    ui::ScriptedModals script;
+    EXPECT_EQ(runMain(script), std::nullopt);
+    auto misc = db::Database::Open(co1 + "cv_misc.mdb");
+    for (const QString& table : schema::MiscTables())
+        EXPECT_TRUE(misc->TableDefs().Find(table)) << table.toStdString();
+    EXPECT_TRUE(misc->TableDefs().Find("Comp")->IsLink());
+    misc->Close();
+}
+
+// A station is registered in the company it has open, only: Select Company takes its row out of
+// the company left, and the exit out of the one it then has open.
+TEST_P(StartupTestBoth, SelectCompanyTakesTheStationOutOfTheCompanyLeft)
+{
+    const QString first = addCompanyOn(1, "First Skips", "co1");
+    const QString second = addCompanyOn(2, "Second Skips", "co2");
+    ini("Application", "Default Company", "2");
+    {
+        ui::ScriptedModals script;
+        ASSERT_EQ(runMain(script), std::nullopt);
+    }
+    shell::Install(core::Subsystems());
+    EXPECT_EQ(stationRows(second), 1);
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        EXPECT_TRUE(shell::RunCommand("mnuFile_SelectCompany"));
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    EXPECT_EQ(gCompanyNo, 1);
+    EXPECT_EQ(gDBFile, first);
+    EXPECT_EQ(stationRows(first), 1);
+    EXPECT_EQ(stationRows(second), 0);
+    EXPECT_THROW(shell::AppShutdown(), ProgramEnded);
+    EXPECT_EQ(stationRows(first), 0);
+    EXPECT_EQ(stationRows(second), 0);
+}
+
+// The windows of the company left close with the switch; one that will not close keeps the
+// company open, with its station row.
+TEST_P(StartupTestBoth, SelectCompanyClosesTheWindowsOfTheCompanyLeft)
+{
+    addCompanyOn(1, "First Skips", "co1");
+    const QString second = addCompanyOn(2, "Second Skips", "co2");
+    ini("Application", "Default Company", "2");
+    {
+        ui::ScriptedModals script;
+        ASSERT_EQ(runMain(script), std::nullopt);
+    }
+    shell::Install(core::Subsystems());
+    // A window of its own, as the Day Book or System Backup are, that refuses to close while busy.
+    struct Busy : QDialog {
+        bool busy = true;
+        void closeEvent(QCloseEvent* e) override { busy ? e->ignore() : e->accept(); }
+    };
+    QPointer<Busy> busy = new Busy;
+    busy->setAttribute(Qt::WA_DeleteOnClose);
+    busy->show();
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        EXPECT_TRUE(shell::RunCommand("mnuFile_SelectCompany"));
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    EXPECT_EQ(gCompanyNo, 2) << "a window that would not close keeps its company";
+    EXPECT_TRUE(busy && busy->isVisible());
+    EXPECT_EQ(stationRows(second), 1);
+    ASSERT_NE(shell::frmSplash::Instance(), nullptr);
+
+    busy->busy = false;
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        EXPECT_TRUE(shell::RunCommand("mnuFile_SelectCompany"));
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(gCompanyNo, 1);
+    EXPECT_TRUE(busy.isNull());
+    EXPECT_EQ(stationRows(second), 0);
+    EXPECT_NE(shell::frmSplash::Instance(), nullptr) << "the new company's splash screen";
+}
+
+// A company made before the Tipping Summary had its right lacks the catalogue row, so the item
+// would open for everyone there: start-up adds the delivered rows it lacks, once.
+TEST_P(StartupTestBoth, CatalogueRowsACompanyLacksAreAddedAtStart)
+{
+    const QString first = addCompanyOn(1, "First Skips", "co1");
+    ini("Application", "Default Company", "1");
+    auto rows = [&](const QString& where) {
+        auto d = db::Database::Open(first);
+        const long n = count(*d, "SELECT Count(*) FROM Modules WHERE " + where);
+        d->Close();
+        return n;
+    };
+    const long all = rows("A > 0");
+    {
+        auto d = db::Database::Open(first);
+        d->Execute("DELETE FROM Modules WHERE M = 'mnuReports_TipSum'");
+        d->Execute("UPDATE Modules SET B = 'Tipping (yard)' WHERE A = 7");
+        d->Close();
+    }
+    for (int start = 0; start < 2; ++start) {
+        ui::ScriptedModals script;
+        EXPECT_EQ(runMain(script), std::nullopt);
+        EXPECT_EQ(rows("M = 'mnuReports_TipSum' AND A = 77"), 1) << "start " << start;
+        EXPECT_EQ(rows("A > 0"), all);
+        EXPECT_EQ(rows("A = 7 AND B = 'Tipping (yard)'"), 1) << "a row that is there stays as it is";
+    }
 }
 
 } // namespace

@@ -276,15 +276,15 @@ TEST_P(UserStoreBoth, NamesMatchExactlyUpToTheFirstTilde)
 
 TEST_P(UserStoreBoth, RightsStringsCoverTheWholeCatalogue)
 {
-    // The delivered catalogue: 76 positions without a gap.
-    EXPECT_EQ(CountModules(), 76);
-    EXPECT_EQ(RightsLength(), 76);
-    EXPECT_EQ(AllModulesRights(), QString(76, 'Y'));
+    // The delivered catalogue: 77 positions without a gap.
+    EXPECT_EQ(CountModules(), 77);
+    EXPECT_EQ(RightsLength(), 77);
+    EXPECT_EQ(AllModulesRights(), QString(77, 'Y'));
 
     // A gap in the catalogue still gives a string that reaches the highest position.
     gDB->Execute("DELETE FROM Modules WHERE A = 40");
-    EXPECT_EQ(CountModules(), 75);
-    EXPECT_EQ(RightsLength(), 76);
+    EXPECT_EQ(CountModules(), 76);
+    EXPECT_EQ(RightsLength(), 77);
     gDB->Execute("DELETE FROM Modules");
     EXPECT_EQ(AllModulesRights(), "");
 
@@ -367,9 +367,9 @@ TEST_P(UsersFormBoth, SecurityOffWorksOnEveryoneOnly)
     EXPECT_FALSE(f.txtPwd->isEnabled());
     EXPECT_FALSE(f.lblPwd->isEnabled());
 
-    // The listed catalogue: named, not hidden rows, in position order; the last one is 76.
+    // The listed catalogue: named, not hidden rows, in position order; the last one is 77.
     EXPECT_EQ(f.linePositions().constFirst(), 1);
-    EXPECT_EQ(f.linePositions().constLast(), 76);
+    EXPECT_EQ(f.linePositions().constLast(), 77);
     EXPECT_FALSE(f.linePositions().contains(64)); // help rows are not listed
     EXPECT_FALSE(f.linePositions().contains(67)); // hidden rows are not listed
 
@@ -377,8 +377,8 @@ TEST_P(UsersFormBoth, SecurityOffWorksOnEveryoneOnly)
     tick(f, {2, 3});
     f.SaveUser();
     const UserRecord r = user("EVERYONE");
-    EXPECT_EQ(r.rights.size(), 76);
-    for (int p = 1; p <= 76; ++p)
+    EXPECT_EQ(r.rights.size(), 77);
+    for (int p = 1; p <= 77; ++p)
         EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 2 || p == 3) << p;
     EXPECT_FALSE(FindUser("SOMEONE"));
     EXPECT_TRUE(f.tickedPositions().isEmpty());
@@ -399,7 +399,7 @@ TEST_P(UsersFormBoth, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
     EXPECT_EQ(f.txtPwd->text(), "");
     const UserRecord r = user("CLERK");
     EXPECT_TRUE(PasswordMatches(r.password, "s3cret"));
-    for (int p = 1; p <= 76; ++p)
+    for (int p = 1; p <= 77; ++p)
         EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 1 || p == 6 || p == 76) << p;
 }
 
@@ -441,14 +441,14 @@ TEST_P(UsersFormBoth, ManagerKeepsEveryRightSystemExactlyWhatIsTicked)
     tick(f, {1});
     f.SaveUser();
     EXPECT_EQ(user("MANAGER").rights, user("MANAGER").rights.toUpper());
-    EXPECT_EQ(user("MANAGER").rights.size(), 76);
+    EXPECT_EQ(user("MANAGER").rights.size(), 77);
     EXPECT_TRUE(CheckUserPassword("MANAGER", kTestManagerPwd)); // empty box: unchanged
 
     choose(f, "SYSTEM");
     tick(f, {2, 4});
     f.SaveUser();
     const QString s = user("SYSTEM").rights;
-    for (int p = 1; p <= 76; ++p)
+    for (int p = 1; p <= 77; ++p)
         EXPECT_EQ(s.at(p - 1).isUpper(), p == 2 || p == 4) << p;
 }
 
