@@ -400,7 +400,7 @@ RunResult Generate(const RunPlace& place, GeneratorKind kind, const RunParams& p
             return result;
         }
     }
-    // The counter moved meanwhile (a path that adds invoices without the lock): the run is
+    // The numbers moved meanwhile (a path that adds invoices without the lock): the run is
     // worked out again inside the transaction, where nothing can move it.
     db::Transaction tx(d);
     plan = Plan();

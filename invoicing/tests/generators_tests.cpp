@@ -303,15 +303,18 @@ INSTANTIATE_TEST_SUITE_P(Generators, DummyRuns,
                                                               DummyCase{GeneratorKind::HousePerOrder, {58, 59}}),
                                             ::testing::Values(testsupport::Backend::File, testsupport::Backend::Server)));
 
-// The newest invoices deleted, the counter stands above the highest number on file: the dummy
-// run shows the numbers the counter will give, and an empty file starts at 1.
+// The newest invoices deleted: on a file the counter stands above the highest number on file, on
+// a server the numbers run on from the highest; either way the dummy run shows the numbers the
+// real run gives, and an empty file starts at 1.
 TEST_P(RunsBoth, DummyRunsFollowTheCounter)
 {
     EXPECT_EQ(run(GeneratorKind::HouseForPeriod, kFrom, kTo, true).invoices, (std::vector<int32_t>{1}));
     invoicesOnFile(57);
     db().Execute("DELETE FROM Inv_Hdr WHERE InvoiceNumber > 50");
-    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, true).invoices, (std::vector<int32_t>{58, 59}));
-    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, false).invoices, (std::vector<int32_t>{58, 59}));
+    const std::vector<int32_t> numbers = backend() == testsupport::Backend::File ? std::vector<int32_t>{58, 59}
+                                                                                  : std::vector<int32_t>{51, 52};
+    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, true).invoices, numbers);
+    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, false).invoices, numbers);
 }
 
 // Nothing to invoice: each run says so in its own words and writes nothing.
