@@ -119,8 +119,10 @@ private:
     bool m_released = false;
 };
 
-// What a run reads of an order, of its customer's row and of a price line, each field under its
-// column (by table): the statement selects the columns of a block in this order.
+} // namespace
+
+namespace detail {
+
 const core::RecordColumns<Order>& RunOrderColumns()
 {
     static const core::RecordColumns<Order> columns = {
@@ -150,6 +152,10 @@ const core::RecordColumns<PriceLine>& RunLineColumns()
     };
     return columns;
 }
+
+} // namespace detail
+
+namespace {
 
 template <class Rec>
 QString SelectList(const core::RecordColumns<Rec>& columns)
