@@ -119,8 +119,10 @@ private:
     bool m_released = false;
 };
 
-// What a run reads of an order, of its customer's row and of a price line, each field under its
-// column (by table): the statement selects the columns of a block in this order.
+} // namespace
+
+namespace detail {
+
 const core::RecordColumns<Order>& RunOrderColumns()
 {
     static const core::RecordColumns<Order> columns = {
@@ -150,6 +152,10 @@ const core::RecordColumns<PriceLine>& RunLineColumns()
     };
     return columns;
 }
+
+} // namespace detail
+
+namespace {
 
 template <class Rec>
 QString SelectList(const core::RecordColumns<Rec>& columns)
@@ -400,7 +406,7 @@ RunResult Generate(const RunPlace& place, GeneratorKind kind, const RunParams& p
             return result;
         }
     }
-    // The counter moved meanwhile (a path that adds invoices without the lock): the run is
+    // The numbers moved meanwhile (a path that adds invoices without the lock): the run is
     // worked out again inside the transaction, where nothing can move it.
     db::Transaction tx(d);
     plan = Plan();

@@ -3,6 +3,7 @@
 // date put on the order, and the report it writes. generate.cpp runs the shape once for all.
 #pragma once
 
+#include "core/records.h"
 #include "invoicing/generate.h"
 #include "invoicing/invoice.h"
 
@@ -149,8 +150,14 @@ struct Plan {
 RunResult Run(Generator& gen, const RunPlace& place, const RunParams& params, const Progress& progress, Plan* plan);
 
 // Writes the plan inside the caller's transaction. False, with the transaction to be rolled
-// back, when the counter no longer gives the numbers foreseen.
+// back, when the headers no longer take the numbers foreseen.
 bool WritePlan(db::Database& d, const Plan& plan);
+
+// What a run reads of an order, of its customer's row and of a price line: each field under its
+// column, named with its table; the run's statement selects the columns of each in this order.
+const core::RecordColumns<Order>& RunOrderColumns();
+const core::RecordColumns<Customer>& RunCustomerColumns();
+const core::RecordColumns<PriceLine>& RunLineColumns();
 
 // ---- shared by the rules ----
 

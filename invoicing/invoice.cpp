@@ -13,6 +13,14 @@ namespace {
 // Recordsets that select no row: they serve only to add rows.
 const QString kHeaderSource = QStringLiteral("SELECT * FROM Inv_Hdr WHERE InvoiceNumber < 1 ORDER BY InvoiceNumber");
 
+// A firm accounts for every invoice number, so the numbers issued run on without a gap. A file's
+// counter is undone with the transaction that took it. A server's sequence is not: a number taken
+// by a run that never finished (its station killed, its connection cut) stays taken, and a server
+// stopped at once comes back with its sequences up to 32 further on. So on a server an invoice
+// takes the number after the highest on file, read under the writers' lock the run's transaction
+// holds.
+bool NumbersFromTheTable(const db::Database& database) { return database.IsServer(); }
+
 } // namespace
 
 InvoiceWriter::InvoiceWriter(db::Database& database) : m_db(database) {}
@@ -27,6 +35,12 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
                                     vb::Variant(h.postCode),    vb::Variant(h.acRef),      vb::Variant(h.sageAcRef),
                                     vb::Variant(1)};
     int shape = 0;
+    int32_t number = 0;
+    if (NumbersFromTheTable(m_db)) {
+        number = HighestInvoiceNumber(m_db) + 1;
+        values.emplace(values.begin(), number);
+        shape |= 8;
+    }
     if (h.custom) {
         values.emplace_back(*h.custom);
         shape |= 1;
@@ -41,8 +55,8 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
     }
     std::unique_ptr<db::Command>& kept = m_headers[shape];
     if (!kept) {
-        QString columns =
-            QStringLiteral("InvoiceDate, Address1, Address2, Address3, Address4, Address5, PostCode, ACRef, SageACRef, CompLink");
+        QString columns = QLatin1String(shape & 8 ? "InvoiceNumber, " : "")
+            + QStringLiteral("InvoiceDate, Address1, Address2, Address3, Address4, Address5, PostCode, ACRef, SageACRef, CompLink");
         if (shape & 1)
             columns += QStringLiteral(", Custom");
         if (shape & 2)
@@ -53,9 +67,10 @@ int32_t InvoiceWriter::AddHeader(const InvoiceHeader& h)
                                 .arg(columns, QStringLiteral("?, ").repeated(int(values.size()) - 1) + QStringLiteral("?")));
     }
     kept->Execute(values);
+    if (shape & 8)
+        return number;
     // The counter numbers a new header above every one on file; the caller's transaction keeps
     // other stations from adding one meanwhile.
-    int32_t number = 0;
     m_db.ReadRows(QStringLiteral("SELECT Max(InvoiceNumber) FROM Inv_Hdr"), {},
                   [&](const db::RowView& r) { number = int32_t(r.Long(0)); });
     return number;
@@ -245,6 +260,8 @@ std::optional<QStringList> AddressLines(const QString& address, int count, int w
 
 int32_t NextInvoiceNumber(db::Database& database)
 {
+    if (NumbersFromTheTable(database))
+        return HighestInvoiceNumber(database) + 1;
     // The counter is reserved inside a transaction that is then rolled back, so the file is as it was.
     db::Transaction tx(database);
     auto rs = database.OpenRecordset(kHeaderSource);

@@ -1,4 +1,4 @@
-// The invoice record: a header row of Inv_Hdr, numbered by its counter, and its lines in
+// The invoice record: a header row of Inv_Hdr, numbered without gaps, and its lines in
 // Inv_Items; the orders (So) and weighbridge tickets (Tipping) an invoice takes are marked with
 // its number. The writer below is the one place these rows are written from; the caller holds
 // the transaction that makes a run all or nothing.
@@ -51,7 +51,8 @@ public:
     InvoiceWriter(const InvoiceWriter&) = delete;
     InvoiceWriter& operator=(const InvoiceWriter&) = delete;
 
-    // Adds the header and returns the number its counter gave it (inside the caller's transaction).
+    // Adds the header and returns its number, the next after the last issued (inside the caller's
+    // transaction).
     int32_t AddHeader(const InvoiceHeader& header);
     // Writes the header over the existing one of number (its other columns kept); a number no
     // longer on file is an error.
@@ -95,7 +96,7 @@ private:
     db::Database& m_db;
     // The statements a run repeats, prepared at their first use: a header per set of columns
     // given, and lines and marks per number of rows written at once.
-    std::unique_ptr<db::Command> m_headers[8];
+    std::unique_ptr<db::Command> m_headers[16];
     std::map<size_t, std::unique_ptr<db::Command>> m_lines;
     std::map<size_t, std::unique_ptr<db::Command>> m_marks;
 };
@@ -115,7 +116,7 @@ QStringList AddressParts(const QString& address);
 // with ", " between parts on a line.
 std::optional<QStringList> AddressLines(const QString& address, int count, int width);
 
-// The number the counter will give the next header, found without writing anything (a dummy
+// The number the next header will take, found without writing anything (a dummy
 // run shows the numbers a real run would give).
 int32_t NextInvoiceNumber(db::Database& database);
 

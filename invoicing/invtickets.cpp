@@ -89,11 +89,6 @@ std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& datab
     return std::make_unique<core::RowListing<TicketRow>>(database.OpenRecordset(reads.headers, reads.params), header, withLines);
 }
 
-std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef)
-{
-    return InvoicedTickets(database, filter, houseRef)->next();
-}
-
 QString InvoiceStatusText(int status)
 {
     if (status <= 5 || status > 25)

@@ -54,8 +54,6 @@ struct TicketReads {
 TicketReads InvoicedTicketReads(const TicketFilter& filter, const QString& houseRef);
 std::unique_ptr<core::RowListing<TicketRow>> InvoicedTickets(db::Database& database, const TicketFilter& filter,
                                                             const QString& houseRef);
-// The same lines all at once.
-std::vector<TicketRow> ListInvoicedTickets(db::Database& database, const TicketFilter& filter, const QString& houseRef);
 
 // The accounts invoices are made out to (SageACRef, trimmed), in order, for the browser's list.
 QStringList InvoicedAccounts(db::Database& database);

@@ -133,6 +133,9 @@ void frmSONotInv::Run()
     c.house = !optTrade->isChecked();
     c.showBlank = chkShowBlank->isChecked();
     c.statusNames = gOrderStatusList;
+    // Each run's listing stands alone: at a million orders the runs before it would double the
+    // box's lines with every press of OK.
+    txtLog->clear();
 
     // The listing is made on a connection of its own and goes into the log a part at a time, the
     // window answering meanwhile, with the count of orders listed; Esc or closing stops it.

@@ -1,4 +1,4 @@
-// Orders not yet invoiced: a form whose log box collects the listings of its runs (credit
+// Orders not yet invoiced: a form whose log box shows the listing of its last run (credit
 // account or house customers, one customer, a range of delivery dates) until Zap Log empties
 // it. Only the two dates are kept, company-wide, and only when the Close button closes it.
 #pragma once
@@ -33,7 +33,7 @@ public:
 
     void SetRefEnabled();
     void SaveSONotInvParams();
-    // Adds the run's listing to the log; returns once it is in or stopped (Esc, closing).
+    // Puts the run's listing in the emptied log; returns once it is in or stopped (Esc, closing).
     void Run();
     bool Running() const;
 

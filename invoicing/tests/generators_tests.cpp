@@ -6,6 +6,7 @@
 #include "inv_fixture.h"
 #include "invoicing/generator.h"
 #include "testsupport/backends.h"
+#include "testsupport/coverage.h"
 
 #include <tuple>
 
@@ -303,15 +304,18 @@ INSTANTIATE_TEST_SUITE_P(Generators, DummyRuns,
                                                               DummyCase{GeneratorKind::HousePerOrder, {58, 59}}),
                                             ::testing::Values(testsupport::Backend::File, testsupport::Backend::Server)));
 
-// The newest invoices deleted, the counter stands above the highest number on file: the dummy
-// run shows the numbers the counter will give, and an empty file starts at 1.
+// The newest invoices deleted: on a file the counter stands above the highest number on file, on
+// a server the numbers run on from the highest; either way the dummy run shows the numbers the
+// real run gives, and an empty file starts at 1.
 TEST_P(RunsBoth, DummyRunsFollowTheCounter)
 {
     EXPECT_EQ(run(GeneratorKind::HouseForPeriod, kFrom, kTo, true).invoices, (std::vector<int32_t>{1}));
     invoicesOnFile(57);
     db().Execute("DELETE FROM Inv_Hdr WHERE InvoiceNumber > 50");
-    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, true).invoices, (std::vector<int32_t>{58, 59}));
-    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, false).invoices, (std::vector<int32_t>{58, 59}));
+    const std::vector<int32_t> numbers = backend() == testsupport::Backend::File ? std::vector<int32_t>{58, 59}
+                                                                                  : std::vector<int32_t>{51, 52};
+    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, true).invoices, numbers);
+    EXPECT_EQ(run(GeneratorKind::HousePerOrder, kFrom, kTo, false).invoices, numbers);
 }
 
 // Nothing to invoice: each run says so in its own words and writes nothing.
@@ -369,7 +373,9 @@ TEST_P(RunsBoth, InvoiceDateDefaultsToToday)
     EXPECT_EQ(rows("SELECT DISTINCT InvDate FROM So WHERE CuRef = 'BETA' AND InvNo > 0"), QStringList({"07/04/2026"}));
 }
 
-// Address lines: each run keeps every part of the billing address.
+// Address lines: each run keeps every part of the billing address, a one-part address on the
+// first line and the parts beyond the fourth on the last, and writes a header's lines from its
+// own address alone (ACME's five parts come first in each run, nothing of them carries over).
 TEST_P(RunsBoth, AddressLinesKeepEveryPart)
 {
     struct Case {
@@ -384,15 +390,48 @@ TEST_P(RunsBoth, AddressLinesKeepEveryPart)
         {"a, b, c, d", "A|B|C|D"},
         {"a,b,c,d,e,f", "A|B|C|D, E, F"},
     };
+    // The runs that make a header from a customer's billing address (the per-order ones take the
+    // order's instead only where the customer's has one part and the order's more).
+    const GeneratorKind kinds[] = {GeneratorKind::AccountByCustomer, GeneratorKind::AccountByDelivery, GeneratorKind::AccountPerOrder,
+                                   GeneratorKind::HouseForPeriod, GeneratorKind::HousePerOrder};
     for (const Case& c : cases)
-        for (GeneratorKind kind : {GeneratorKind::AccountByCustomer, GeneratorKind::HouseForPeriod}) {
+        for (GeneratorKind kind : kinds) {
             SCOPED_TRACE(std::string(c.address) + " " + std::to_string(int(kind)));
             db().Execute("DELETE FROM Inv_Hdr");
             db().Execute("UPDATE So SET InvNo = 0 WHERE SoNo <> 9");
-            db().Execute("UPDATE Customers SET BAdr = ? WHERE CuRef IN ('BETA', 'HOUSE')", {Variant(c.address)});
-            run(kind, kFrom, kTo, false, kind == GeneratorKind::AccountByCustomer ? "BETA" : "");
-            EXPECT_EQ(rows("SELECT Address2, Address3, Address4, Address5 FROM Inv_Hdr"), QStringList({c.lines}));
+            db().Execute("UPDATE Customers SET BAdr = ? WHERE CuRef IN ('BETA', 'HOUSE', 'CASH')", {Variant(c.address)});
+            ASSERT_FALSE(run(kind, kFrom, kTo).invoices.empty());
+            EXPECT_EQ(rows("SELECT DISTINCT Address2, Address3, Address4, Address5 FROM Inv_Hdr WHERE ACRef IN ('BETA', 'HOUSE', "
+                           "'CASH')"),
+                      QStringList({c.lines}));
         }
+}
+
+// What a run reads of So, Customers and SOItems is declared once: each name is a column of its
+// table in the company's own schema, named with that table and once only.
+TEST_P(RunsBoth, TheRunReadsColumnsOfItsTables)
+{
+    using namespace invoicing::detail;
+    const struct {
+        const char* table;
+        QStringList declared;
+    } cases[] = {{"So", core::DeclaredColumns(RunOrderColumns())},
+                 {"Customers", core::DeclaredColumns(RunCustomerColumns())},
+                 {"SOItems", core::DeclaredColumns(RunLineColumns())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        QStringList bare;
+        for (const QString& name : c.declared) {
+            EXPECT_TRUE(name.startsWith(QString(c.table) + ".")) << name.toStdString();
+            bare << name.section('.', 1).remove('[').remove(']');
+        }
+        EXPECT_EQ(bare.removeDuplicates(), 0) << bare.join(", ").toStdString();
+        // Only the names the table lacks: the columns the run leaves unread are none of this test's.
+        QStringList problems = testsupport::ColumnCoverageProblems(db(), c.table, bare, {});
+        for (const QString& column : core::UncoveredColumns(db(), c.table, {}, {}))
+            problems.removeAll(column);
+        EXPECT_EQ(problems, QStringList());
+    }
 }
 
 } // namespace

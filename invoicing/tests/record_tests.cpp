@@ -57,11 +57,15 @@ TEST_P(RecordBoth, NextNumberIsForeseenWithoutWriting)
     EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
     EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
     EXPECT_EQ(snapshot(), before);
+    // The newest invoices deleted by hand: a file's counter stands above them; on a server the
+    // numbers run on from the highest on file, as the sequence there cannot be trusted to.
     db().Execute("DELETE FROM Inv_Hdr WHERE InvoiceNumber > 55");
     EXPECT_EQ(invoicing::HighestInvoiceNumber(db()), 55);
-    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), 58);
+    const int32_t next = backend() == testsupport::Backend::File ? 58 : 56;
+    EXPECT_EQ(invoicing::NextInvoiceNumber(db()), next);
     invoicing::InvoiceWriter w(db());
-    EXPECT_EQ(w.AddHeader({}), 58);
+    EXPECT_EQ(w.AddHeader({}), next);
+    EXPECT_EQ(w.AddHeader({}), next + 1);
 }
 
 // An order or ticket is marked once: Null and 0 both mean not invoiced, anything else refuses.

@@ -555,7 +555,8 @@ TEST_F(BuildTest, AStopDuringTheBuildShowsNothing)
     }
 }
 
-TEST_P(FormsBoth, OrdersNotInvoicedLogsEachRun)
+// Each run starts with an empty log: a second press of OK shows the same listing once, not both.
+TEST_P(FormsBoth, OrdersNotInvoicedShowsEachRunInAnEmptyLog)
 {
     SetOpt("#Global", "SONotInvFrom", "01/03/2024");
     {
@@ -565,8 +566,10 @@ TEST_P(FormsBoth, OrdersNotInvoicedLogsEachRun)
         form.optHouse->click();
         EXPECT_FALSE(form.cboRef->isEnabled());
         click(&form, "cmdRun");
+        const QString first = form.txtLog->toPlainText();
+        EXPECT_EQ(first.count("HOUSE1"), 1);
         click(&form, "cmdRun");
-        EXPECT_EQ(form.txtLog->toPlainText().count("HOUSE1"), 2);
+        EXPECT_EQ(form.txtLog->toPlainText(), first);
         EXPECT_TRUE(form.cmdRun->isEnabled());
         click(&form, "cmdClear");
         EXPECT_EQ(form.txtLog->toPlainText(), "");
