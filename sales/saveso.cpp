@@ -22,6 +22,7 @@
 #include "vb/vb.h"
 
 #include <stdexcept>
+#include <vector>
 
 using namespace core;
 
@@ -279,25 +280,35 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
 void SaveWasteLines(db::Database& d, const OrderScreen& s)
 {
     const int32_t ticket = s.txtBTicket;
-    d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
-    if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && s.txtSWasteWt.IsBlank() && s.txtSW2Kg.IsBlank() &&
-        s.txtSW3Kg.IsBlank())
-        return;
-    int lineNo = 0;
-    // A weight as whole kilograms, a share as the number it holds (0 for none).
-    auto add = [&](int index, const NumberBox& kg, const NumberBox* per) {
-        ++lineNo;
-        d.Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
-                  {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
-                   per ? vb::Variant(per->ValueOr(0)) : vb::Variant::null(), vb::Variant(vb::CLng(kg.ValueOr(0)))});
+    struct Line {
+        int index; // the waste box it comes from
+        const NumberBox* kg;
+        const NumberBox* per; // none for the main waste
     };
-    add(0, s.txtSWasteWt, nullptr);
-    if (!blank(s.cboSW[1]) || !s.txtSW2Kg.IsBlank())
-        add(1, s.txtSW2Kg, &s.txtSW2Per);
-    if (!blank(s.cboSW[2]) || !s.txtSW3Kg.IsBlank())
-        add(2, s.txtSW3Kg, &s.txtSW3Per);
+    std::vector<Line> lines;
+    if (!(blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && s.txtSWasteWt.IsBlank() && s.txtSW2Kg.IsBlank() &&
+          s.txtSW3Kg.IsBlank())) {
+        lines.push_back({0, &s.txtSWasteWt, nullptr});
+        if (!blank(s.cboSW[1]) || !s.txtSW2Kg.IsBlank())
+            lines.push_back({1, &s.txtSW2Kg, &s.txtSW2Per});
+        if (!blank(s.cboSW[2]) || !s.txtSW3Kg.IsBlank())
+            lines.push_back({2, &s.txtSW3Kg, &s.txtSW3Per});
+    }
+    // The lines take the place of those stored; each written as it was stored keeps its row.
+    // A weight as whole kilograms, a share as the number it holds (0 for none).
+    core::WriteTicketRows(d, QStringLiteral("SO_Waste"), QStringLiteral("LineNo"), ticket, int(lines.size()), [&](db::Recordset& rs, int n) {
+        const Line& l = lines[size_t(n - 1)];
+        rs["LineNo"] = vb::Variant(n);
+        rs["Code"] = v(s.cboSW[size_t(l.index)]);
+        rs["Desc"] = v(s.wasteDesc[size_t(l.index)]);
+        rs["Per"] = l.per ? vb::Variant(l.per->ValueOr(0)) : vb::Variant::null();
+        rs["Wt"] = vb::Variant(vb::CLng(l.kg->ValueOr(0)));
+        rs["Net"] = vb::Variant(0.0);
+        rs["VATCd"] = v(QString());
+        rs["VATRate"] = vb::Variant(0.0);
+        rs["VATAmt"] = vb::Variant(0.0);
+    });
 }
 
 SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& screen, OrderState& state)
