@@ -195,6 +195,8 @@ void frmBEdit::LoadBatchGrid()
     }
     m_editor->drop();
     stopLoad();
+    // The grid and count are those of the dates shown: a load empties them first, so a period
+    // with no orders shows none rather than the rows and count of the period before.
     grid->clearContents();
     grid->setRowCount(0);
     m_widest.fill(0);

@@ -460,6 +460,9 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     // Every text is stored by the one rule for saves, whichever column it goes to.
     FreeTextScreen s = screen;
     core::KeepStorableTexts(s, FreeTextColumns());
+    // The line is stored with the VAT of its net at its code's rate, worked out again here: a net
+    // typed and not yet left, or a code changed without its totals, would store another.
+    CalcFreeTextTotals(d, s);
     FreeTextState st = state;
     std::optional<Saved> saved;
     Refusal refusal = Refusal::None;

@@ -2,11 +2,14 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/notice.h"
 #include "core/records.h"
+#include "core/storedstamp.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
+#include "ui/ui.h"
 #include "vb/vb.h"
 
 using namespace core;
@@ -213,6 +216,15 @@ const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns()
     return columns;
 }
 
+void RefuseLongAddress(db::Database& d, const QString& table, const QString& column, const QString& caption,
+                       const QString& line1, const QString& line2, const QString& line3)
+{
+    const int size = customers::AddressOverflow(d, table, column, line1, line2, line3);
+    if (size > 0)
+        throw core::Refused({QStringLiteral("%1 is too long: at most %2 characters in all !\r\nDetails NOT Saved !").arg(caption).arg(size),
+                             ui::vbExclamation, QStringLiteral("Sales Orders")});
+}
+
 void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -221,21 +233,36 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
     // The house customer stands for every cash sale: its row keeps its own details rather than
     // taking those of whichever cash customer was saved last.
     const bool house = s.txtBCustRef.compare(settings.houseAccount, Qt::CaseInsensitive) == 0;
+    if (!added && house) {
+        s.txtBCustRef = (*rs)["CuRef"].toString();
+        AddAddrHist(d, 2, s.cboBAddress2);
+        AddAddrHist(d, 3, s.cboBAddress3);
+        return;
+    }
+    // The default delivery address changes only when asked ("Default" ticked) or when the
+    // customer is new, so one order to another site does not replace it.
+    const bool delivery = added || s.chkDDefault;
+    RefuseLongAddress(d, QStringLiteral("Customers"), QStringLiteral("BAdr"), QStringLiteral("Billing Address"), s.txtBAddress1,
+                      s.cboBAddress2, s.cboBAddress3);
+    if (delivery)
+        RefuseLongAddress(d, QStringLiteral("Customers"), QStringLiteral("DAdr"), QStringLiteral("Delivery Address"), s.txtDAddress1,
+                          s.txtDAddress2, s.txtDAddress3);
+    // The row as stored before, to tell whether this save changes it.
+    const vb::Variant customersNo = added ? vb::Variant() : (*rs)["CustomersNo"].Value();
+    const auto storedRow = [&] {
+        return core::StoredStamp(d, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {customersNo});
+    };
+    const QString before = added ? QString() : storedRow();
     if (added) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
         (*rs)["Created"] = vb::Variant(stamp);
         (*rs)["AcCustRef"] = vb::Variant(s.txtBCustRef);
         (*rs)["PymType"] = vb::Variant(int64_t(refdata::GetPmtTypeNo(d, QStringLiteral("Cash"))));
-    } else if (house) {
-        s.txtBCustRef = (*rs)["CuRef"].toString();
-        AddAddrHist(d, 2, s.cboBAddress2);
-        AddAddrHist(d, 3, s.cboBAddress3);
-        return;
+        (*rs)["Upd"] = vb::Variant(stamp);
     } else {
         rs->Edit();
     }
-    (*rs)["Upd"] = vb::Variant(stamp);
 
     const int16_t pymType = int16_t(refdata::GetPmtTypeNo(d, s.cboPType));
     if (pymType > 0) {
@@ -246,10 +273,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 
     core::WriteRecord(*rs, s, OrderCustomerBillingColumns());
     customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
-
-    // The customer's default delivery address changes only when asked ("Default" ticked) or
-    // when the customer is new, so one order to another site does not replace it.
-    if (added || s.chkDDefault) {
+    if (delivery) {
         core::WriteRecord(*rs, s, OrderCustomerDeliveryColumns());
         customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}, false);
     }
@@ -257,6 +281,9 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
     s.txtBCustRef = (*rs)["CuRef"].toString();
     rs->Update();
     rs->Close();
+    // Saved as it was stored, the customer keeps its time stamp too.
+    if (!added && storedRow() != before)
+        d.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(stamp), customersNo});
 
     AddAddrHist(d, 2, s.cboBAddress2);
     AddAddrHist(d, 3, s.cboBAddress3);

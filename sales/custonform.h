@@ -43,7 +43,15 @@ const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns();
 // delivery tab's "Default" box is ticked. The house customer (settings.houseAccount) is added when
 // missing but its details are never overwritten by the cash orders saved under it.
 // Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
+// An address too long for its column is refused (RefuseLongAddress). Upd is stamped only when
+// the save changes the row, so a customer saved as stored stays as it was.
 void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s);
+
+// Throws core::Refused naming the address ("Delivery Address is too long: at most 255
+// characters in all ! ...") when its three lines joined do not fit the column of the table they
+// are about to be written to: every writer of an order's or a customer's address asks first.
+void RefuseLongAddress(db::Database& d, const QString& table, const QString& column, const QString& caption,
+                       const QString& line1, const QString& line2, const QString& line3);
 
 // Adds the text to AddrHist under Ln 2 (second address line) or 3 (town) unless it is blank once
 // trimmed, longer than the list keeps (100) or already there (letter case ignored). The text is kept as typed.

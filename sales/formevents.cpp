@@ -2,7 +2,6 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
-#include "core/recordform.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 
@@ -101,16 +100,6 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, co
         emit e->textChanged();
     });
     return e;
-}
-
-QString ScreenText(const QWidget* w)
-{
-    return core::FieldText(w);
-}
-
-void ShowScreenText(QWidget* w, const QString& text)
-{
-    core::ShowFieldText(w, text);
 }
 
 bool RetypeAsCapital(QWidget* box, const QKeyEvent* key)

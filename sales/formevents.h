@@ -26,11 +26,6 @@ void RemoveFormEvents(QWidget* form);
 // paste is cut there, the cursor kept).
 QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name, int maxLength, const QString& tip = QString());
 
-// A control's text as the order on screen holds it (a drop-down list: its chosen entry), and back
-// (a drop-down list chooses the entry of that text, none for "").
-QString ScreenText(const QWidget* w);
-void ShowScreenText(QWidget* w, const QString& text);
-
 // A small letter a to z typed into a box that takes capitals: sent to the box again as its
 // capital. True when it was (the caller drops the small letter).
 bool RetypeAsCapital(QWidget* box, const QKeyEvent* key);

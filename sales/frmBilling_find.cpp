@@ -226,24 +226,10 @@ bool frmBilling::SaveShownOrder()
         txtBCustRef->setFocus();
         return false;
     }
-    // The lines of an address are stored joined: together they must fit the order's column (the
-    // delivery lines only when the order has an address of its own).
-    const struct {
-        bool stored;
-        const char* caption;
-        const char* column;
-        QString l1, l2, l3;
-    } addresses[] = {{true, "Billing Address", "BAdr", s.txtBAddress1, s.cboBAddress2, s.cboBAddress3},
-                     {s.chkBIsDelAdr, "Delivery Address", "DAdr", s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}};
-    for (const auto& a : addresses) {
-        const int size = a.stored ? customers::AddressOverflow(*gDB, QStringLiteral("So"), QLatin1String(a.column), a.l1, a.l2, a.l3) : 0;
-        if (size > 0) {
-            ui::MsgBox(QStringLiteral("%1 is too long: at most %2 characters in all !\r\nDetails NOT Saved !").arg(QLatin1String(a.caption)).arg(size),
-                       ui::vbExclamation, QStringLiteral("Sales Orders"));
-            return false;
-        }
-    }
-    const SaveOutcome out = SaveSO(*gDB, m_settings, s, state);
+    // The save itself refuses an address too long for its column, naming it.
+    SaveOutcome out;
+    if (!core::TellRefusal([&] { out = SaveSO(*gDB, m_settings, s, state); }))
+        return false;
     // The form shows the order as stored: the balance, totals and stamps the save wrote.
     OrderScreen stored = s;
     if (LoadOrder(*gDB, m_settings, stored, state, s.txtBTicket).found)

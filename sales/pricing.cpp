@@ -20,16 +20,14 @@ Pence ToPence(double pounds)
     return Pence(vb::Round(vb::Round(pounds, 2) * 100.0, 0));
 }
 
-QString PenceText(Pence p)
-{
-    const bool negative = p < 0;
-    const Pence a = negative ? -p : p;
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
 QString PenceCurrency(Pence p)
 {
     return vb::Format(double(p) / 100.0, QStringLiteral("Currency"));
+}
+
+Pence VATOn(Pence net, double rate)
+{
+    return Pence(vb::Round(double(net) * rate / 100.0, 0));
 }
 
 Pence AmountPence(const core::NumberBox& amount)
@@ -172,11 +170,7 @@ void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
     ReformatAmount(line.net);
     const Pence net = AmountPence(line.net);
     const int slot = refdata::ProductSlotOf(LineCode(line));
-    Pence vat = 0;
-    if (slot >= 0) {
-        const double rate = settings.vatRates.Of(settings.products[size_t(slot)].vatCd);
-        vat = Pence(vb::Round(double(net) * rate / 100.0, 0));
-    }
+    const Pence vat = slot >= 0 ? VATOn(net, settings.vatRates.Of(settings.products[size_t(slot)].vatCd)) : 0;
     line.vat = PenceAmount(vat);
     line.total = PenceAmount(net + vat);
     CalcOrderTotals(settings, s);

@@ -19,8 +19,6 @@ using Pence = int64_t;
 
 // An amount in pounds rounded to the penny (halves to even).
 Pence ToPence(double pounds);
-// Pence as "#0.00" ("-10.00", "0.00", "1200.50").
-QString PenceText(Pence p);
 // Pence as the currency text "£1,234.50".
 QString PenceCurrency(Pence p);
 // An amount box's value to the penny (0 for none), and pence as an amount set on a box.
@@ -39,6 +37,10 @@ std::optional<Pence> ParseMoney(const QString& text);
 QString PriceLineInputProblem(const QString& text);
 // The message for a paid amount typed, "" when it is fine.
 QString PaidAmountInputProblem(const QString& text);
+
+// The VAT on a net amount at a rate in percent, to the penny (halves to even): what a price line
+// shows once its net is left, and what every stored line holds.
+Pence VATOn(Pence net, double rate);
 
 // Prices line i from its code's product slot (the code upper-cased first) and recomputes the
 // totals.

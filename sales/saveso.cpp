@@ -5,6 +5,7 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -16,10 +17,12 @@
 #include "sales/custonform.h"
 #include "sales/fieldsettings.h"
 #include "sales/indicators.h"
+#include "sales/pricing.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
 #include <stdexcept>
+#include <vector>
 
 using namespace core;
 
@@ -75,6 +78,15 @@ void rememberAddress(db::Database& db, const OrderScreen& s, const DeliveryView&
                 v(d.mob.left(20))});
 }
 
+// What a save of the order may change of it as stored: its row, price lines and waste lines.
+QString storedOrder(db::Database& d, int32_t ticket)
+{
+    return core::StoredStamp(d,
+                             {QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo, id"),
+                              QStringLiteral("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo")},
+                             {vb::Variant(ticket)});
+}
+
 SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     // An order on screen is saved only over the row it was loaded from: another station's save
@@ -86,6 +98,9 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
         if (invNo > 0 && vb::Val(GetOptFrom(d, QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
             throw std::runtime_error(QStringLiteral("This ticket has already been invoiced (%1), and can not be changed !").arg(invNo).toStdString());
     }
+    // Whatever was typed into a line's VAT, or left unworked in its net box, the line is stored
+    // with the VAT of its net at its code's rate, and the totals follow.
+    AgreeLineVAT(d, settings, s);
     if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != settings.houseAccount)) {
         trace(settings, QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
         savecust(d, settings, s);
@@ -93,6 +108,13 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
 
     core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), [&](const QString& line) { trace(settings, line); });
     std::unique_ptr<db::Recordset>& rs = row.rs;
+    // The order's own row is edited afresh, without the time stamp: it is stamped below only
+    // when the save changes what is stored.
+    const QString storedBefore = row.existing ? storedOrder(d, int32_t((*rs)["SoNo"].toLong())) : QString();
+    if (row.existing) {
+        rs->CancelUpdate();
+        rs->Edit();
+    }
     trace(settings, QStringLiteral("SaveSO(): calling gatherso"));
     gatherso(d, s, *rs);
 
@@ -132,6 +154,8 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     rs->Close();
 
     SaveWasteLines(d, s);
+    if (row.existing && storedOrder(d, ticket) != storedBefore)
+        d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"), {vb::Variant::fromDate(vb::Now()), vb::Variant(ticket)});
 
     // From now on the stored row is the order as saved.
     st.mbNewOrder = false;
@@ -167,6 +191,10 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     row.txtDMobile = dv.mob;
     row.txtDEmail = dv.email;
     row.cboTareW = s.cboTareW.section(QLatin1Char(';'), 0, 0).trimmed();
+    RefuseLongAddress(d, QStringLiteral("So"), QStringLiteral("BAdr"), QStringLiteral("Billing Address"), s.txtBAddress1, s.cboBAddress2,
+                      s.cboBAddress3);
+    if (s.chkBIsDelAdr)
+        RefuseLongAddress(d, QStringLiteral("So"), QStringLiteral("DAdr"), QStringLiteral("Delivery Address"), dv.line1, dv.line2, dv.line3);
     rs["Ty"] = v(QStringLiteral("N"));
     core::WriteRecord(rs, row, OrderColumns());
 
@@ -181,6 +209,29 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     rs["Status"] = vb::Variant(status);
     rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(d, s.cboPType)));
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
+}
+
+LineVATCode StoredLineVATCode(db::Database& d, const OrderSettings& settings, const OrderScreen& s, const QString& lineCode)
+{
+    const int slot = refdata::ProductSlotOf(lineCode);
+    if (slot < 0)
+        return {};
+    QString code = settings.products[size_t(slot)].vatCd;
+    if (slot == refdata::kSkipHireSlot && !s.cboSType.isEmpty())
+        if (const auto type = refdata::FindSkipType(d, refdata::GetTypeNo(d, s.cboSType)))
+            code = type->vatCode;
+    return {code, settings.vatRates.Of(code)};
+}
+
+void AgreeLineVAT(db::Database& d, const OrderSettings& settings, OrderScreen& s)
+{
+    for (PriceLine& line : s.priceLines) {
+        const QString code = LineCode(line);
+        if (code.isEmpty())
+            continue;
+        line.vat = PenceAmount(VATOn(AmountPence(line.net), StoredLineVATCode(d, settings, s, code).rate));
+    }
+    CalcOrderTotals(settings, s);
 }
 
 void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScreen& s)
@@ -205,23 +256,16 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
             rs->Edit();
             trace(settings, QStringLiteral("SaveSOItems():  editing a existing record, item %1 ...").arg(position));
         }
-        const int slot = refdata::ProductSlotOf(code);
-        const QString vatCd = slot >= 0 ? settings.products[size_t(slot)].vatCd : QString();
+        const LineVATCode vat = StoredLineVATCode(d, settings, s, code);
         const core::StoredPriceLine stored{.itemNo = position,
                                            .type = code,
                                            .description = line.desc,
                                            .net = line.net.ValueOr(0),
-                                           .vatCd = vatCd,
-                                           .vatRate = slot >= 0 ? settings.vatRates.Of(vatCd) : 0.0,
-                                           .vatAmt = line.vat.ValueOr(0)};
-        // A code that is no product has no VAT code: the row keeps the code and rate it holds.
-        const vb::Variant heldCd = (*rs)["VATCd"].Value(), heldRate = (*rs)["VATRate"].Value();
+                                           .vatCd = vat.code,
+                                           .vatRate = vat.rate,
+                                           .vatAmt = double(VATOn(AmountPence(line.net), vat.rate)) / 100.0};
         (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
         WriteRecord(*rs, stored, core::StoredPriceLineColumns());
-        if (slot < 0) {
-            (*rs)["VATCd"] = heldCd;
-            (*rs)["VATRate"] = heldRate;
-        }
         trace(settings, QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));
         rs->Update();
         if (!rs->Eof())
@@ -236,25 +280,35 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
 void SaveWasteLines(db::Database& d, const OrderScreen& s)
 {
     const int32_t ticket = s.txtBTicket;
-    d.Execute(QStringLiteral("DELETE FROM SO_Waste WHERE SoNo = ?"), {vb::Variant(ticket)});
     auto blank = [](const QString& t) { return t.trimmed().isEmpty(); };
-    if (blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && s.txtSWasteWt.IsBlank() && s.txtSW2Kg.IsBlank() &&
-        s.txtSW3Kg.IsBlank())
-        return;
-    int lineNo = 0;
-    // A weight as whole kilograms, a share as the number it holds (0 for none).
-    auto add = [&](int index, const NumberBox& kg, const NumberBox* per) {
-        ++lineNo;
-        d.Execute(QStringLiteral("INSERT INTO SO_Waste (SONo, LineNo, Code, [Desc], Per, Wt, Net, VATCd, VATRate, VATAmt) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0)"),
-                  {vb::Variant(ticket), vb::Variant(lineNo), v(s.cboSW[size_t(index)]), v(s.wasteDesc[size_t(index)]),
-                   per ? vb::Variant(per->ValueOr(0)) : vb::Variant::null(), vb::Variant(vb::CLng(kg.ValueOr(0)))});
+    struct Line {
+        int index; // the waste box it comes from
+        const NumberBox* kg;
+        const NumberBox* per; // none for the main waste
     };
-    add(0, s.txtSWasteWt, nullptr);
-    if (!blank(s.cboSW[1]) || !s.txtSW2Kg.IsBlank())
-        add(1, s.txtSW2Kg, &s.txtSW2Per);
-    if (!blank(s.cboSW[2]) || !s.txtSW3Kg.IsBlank())
-        add(2, s.txtSW3Kg, &s.txtSW3Per);
+    std::vector<Line> lines;
+    if (!(blank(s.cboSW[0]) && blank(s.cboSW[1]) && blank(s.cboSW[2]) && s.txtSWasteWt.IsBlank() && s.txtSW2Kg.IsBlank() &&
+          s.txtSW3Kg.IsBlank())) {
+        lines.push_back({0, &s.txtSWasteWt, nullptr});
+        if (!blank(s.cboSW[1]) || !s.txtSW2Kg.IsBlank())
+            lines.push_back({1, &s.txtSW2Kg, &s.txtSW2Per});
+        if (!blank(s.cboSW[2]) || !s.txtSW3Kg.IsBlank())
+            lines.push_back({2, &s.txtSW3Kg, &s.txtSW3Per});
+    }
+    // The lines take the place of those stored; each written as it was stored keeps its row.
+    // A weight as whole kilograms, a share as the number it holds (0 for none).
+    core::WriteTicketRows(d, QStringLiteral("SO_Waste"), QStringLiteral("LineNo"), ticket, int(lines.size()), [&](db::Recordset& rs, int n) {
+        const Line& l = lines[size_t(n - 1)];
+        rs["LineNo"] = vb::Variant(n);
+        rs["Code"] = v(s.cboSW[size_t(l.index)]);
+        rs["Desc"] = v(s.wasteDesc[size_t(l.index)]);
+        rs["Per"] = l.per ? vb::Variant(l.per->ValueOr(0)) : vb::Variant::null();
+        rs["Wt"] = vb::Variant(vb::CLng(l.kg->ValueOr(0)));
+        rs["Net"] = vb::Variant(0.0);
+        rs["VATCd"] = v(QString());
+        rs["VATRate"] = vb::Variant(0.0);
+        rs["VATAmt"] = vb::Variant(0.0);
+    });
 }
 
 SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& screen, OrderState& state)

@@ -35,8 +35,21 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
 // empty collection date box when the status is Collection Assigned or Collected.
 void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs);
 
+// The VAT code and rate a price line is stored with, by its code: its product's (the skip-hire
+// line's that of the order's skip type, when the type is on file), none for a code that is no
+// product.
+struct LineVATCode {
+    QString code;
+    double rate = 0;
+};
+LineVATCode StoredLineVATCode(db::Database& d, const OrderSettings& settings, const OrderScreen& s, const QString& lineCode);
+// Each line in use gets the VAT of its net at the rate it is stored with, and the order totals
+// follow: a stored line's VAT always agrees with its code, rate and net, whatever was typed.
+void AgreeLineVAT(db::Database& d, const OrderSettings& settings, OrderScreen& s);
+
 // Stores the price lines of the ticket in the ticket box: one row per filled line, existing
-// rows reused first, the rest deleted; each line's VAT code and rate from its product slot.
+// rows reused first, the rest deleted; each line's VAT code and rate by StoredLineVATCode, its
+// VAT that of its net at that rate.
 void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScreen& s);
 // Replaces the waste lines of the ticket in the ticket box.
 void SaveWasteLines(db::Database& d, const OrderScreen& s);

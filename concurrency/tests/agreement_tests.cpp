@@ -35,7 +35,8 @@ protected:
         refdata::LoadVATTable(db());
         refdata::LoadProducts(db());
         m_previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
-        db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 10, 10, 0, 0)");
+        // Standard rated: its hire lines carry 20 % VAT.
+        db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad, VATCode) VALUES (3, '6yd', 10, 10, 0, 0, 'T1')");
         db().Execute("INSERT INTO Customers (CuRef, BName, Bal) VALUES ('AGREE', 'Agree Ltd', 0)");
         db().Execute("INSERT INTO Customers (CuRef, BName, Bal) VALUES ('OTHER', 'Other Ltd', 0)");
     }

@@ -45,6 +45,7 @@
 #include "freetext/frmPOBatch.h"
 #include "freetext/frmQuikUpd.h"
 #include "printing/frmPrnOptions.h"
+#include "sales/frmBilling.h"
 #include "sales/frmButtons.h"
 #include "weighbridge/frmTippChrg.h"
 #include "weighbridge/frmTipping.h"
@@ -801,6 +802,14 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
              return std::unique_ptr<QWidget>(std::move(f));
          },
          button("cmdUpdateTicket"), false},
+        {"Sales Orders",
+         [ticket] {
+             auto f = std::make_unique<sales::frmBilling>();
+             f->txtBTicket->setText(QString::number(ticket));
+             testsupport::leave(f->txtBTicket);
+             return std::unique_ptr<QWidget>(std::move(f));
+         },
+         [](QWidget* f) { testsupport::userClick(static_cast<sales::frmBilling*>(f)->cmdB[0]); }, false},
         {"Free-Text Orders",
          [cashSale] {
              auto f = std::make_unique<freetext::frmBFreeTxt>();

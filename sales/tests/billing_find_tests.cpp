@@ -41,6 +41,7 @@ protected:
         s.cboBAddress2 = typed.cboBAddress2;
         s.cboBAddress3 = typed.cboBAddress3;
         s.txtBTelephone = typed.txtBTelephone;
+        s.cboSType = typed.cboSType; // the skip whose hire the first line prices, at its VAT code
         s.priceLines = typed.priceLines;
         s.txtGTotal = typed.txtGTotal;
         f.ShowScreen(s);

@@ -3,6 +3,8 @@
 // and duplicating an order into a new one.
 #include "orders_fixture.h"
 
+#include "core/settings.h"
+
 #include "customers/mapref.h"
 #include "refdata/lookups.h"
 #include "schema/mapdb.h"
@@ -24,6 +26,14 @@ namespace {
 
 class LoadOrderTest : public OrdersTest {
 protected:
+    void SetUp() override
+    {
+        OrdersTest::SetUp();
+        // The document charge is standard rated: its lines carry 20 % VAT.
+        core::SetOpt(QStringLiteral("#Global"), QStringLiteral("WDCVATCd"), QStringLiteral("T1"));
+        refdata::LoadDocCharge(db());
+        settings = LoadedOrderSettings();
+    }
     // An order on screen with every field the save stores filled in.
     OrderScreen fullOrder()
     {

@@ -7,7 +7,9 @@
 #include "core/dates.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/notice.h"
 #include "sales/frmBilling.h"
+#include "sales/saveso.h"
 #include "sys/system.h"
 #include "testsupport/backends.h"
 #include "ui/scripted.h"
@@ -209,17 +211,78 @@ TEST_P(OrderFormTestBoth, StoredAddressesComeBackByteForByte)
     }
 }
 
-// Address lines that each fit their box but together do not fit the order's address column are
-// refused naming the address, and nothing is saved.
+// Address lines that each fit their box but together do not fit the address column they are
+// stored in are refused naming the address, and nothing is saved: the billing address, the
+// order's own delivery address, and a new customer's default delivery address (stored with the
+// customer whether or not the order has a delivery address of its own).
 TEST_P(OrderFormTestBoth, AnAddressTooLongInAllIsRefusedNamingTheAddress)
 {
-    frmBilling f;
-    ui::ScriptedModals modals;
-    modals.expectMsg(QStringLiteral("Billing Address is too long: at most 255 characters in all !\r\nDetails NOT Saved !"));
-    const int32_t ticket = takeOrder(f, QStringLiteral("LONG1"), true, [&f] { f.txtBAddress1->setText(QString(255, QLatin1Char('x'))); });
-    EXPECT_EQ(ticket, 0);
-    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-    EXPECT_EQ(count("So", "CuRef = 'LONG1'"), 0);
+    const QString line(255, QLatin1Char('x'));
+    struct Case {
+        const char* ref;
+        const char* address;
+        std::function<void(frmBilling&)> type;
+    };
+    const Case cases[] = {
+        {"LONG1", "Billing", [&](frmBilling& f) { f.txtBAddress1->setText(line); }},
+        {"LONG2", "Delivery",
+         [&](frmBilling& f) {
+             f.chkBIsDelAdr->setChecked(true);
+             f.txtDAddress1->setText(line);
+             f.txtDAddress2->setText("Northbridge");
+         }},
+        {"LONG3", "Delivery",
+         [&](frmBilling& f) {
+             f.txtDAddress1->setText(line);
+             f.txtDAddress2->setText("Northbridge");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ref);
+        frmBilling f;
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("%1 Address is too long: at most 255 characters in all !\r\nDetails NOT Saved !").arg(c.address));
+        const int32_t ticket = takeOrder(f, c.ref, true, [&] { c.type(f); });
+        EXPECT_EQ(ticket, 0);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(count("So", QStringLiteral("CuRef = '%1'").arg(c.ref)), 0);
+        EXPECT_EQ(count("Customers", QStringLiteral("CuRef = '%1'").arg(c.ref)), 0);
+    }
+}
+
+// The save refuses such an address itself, whoever calls it, before anything is written.
+TEST_P(OrderFormTestBoth, TheSaveItselfRefusesAnAddressTooLongForItsColumn)
+{
+    const QString line(255, QLatin1Char('x'));
+    struct Case {
+        const char* address;
+        std::function<void(OrderScreen&)> type;
+    };
+    const Case cases[] = {
+        {"Billing", [&](OrderScreen& s) { s.cboBAddress2 = line; }},
+        {"Delivery",
+         [&](OrderScreen& s) {
+             s.chkBIsDelAdr = true;
+             s.txtDAddress1 = line;
+             s.txtDAddress3 = "Northbridge";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        OrderScreen s = newOrder("LONG9");
+        c.type(s);
+        OrderState st;
+        const long orders = count("So");
+        try {
+            SaveSO(db(), settings, s, st);
+            ADD_FAILURE() << "saved";
+        } catch (const core::Refused& r) {
+            EXPECT_EQ(r.notice().text, QStringLiteral("%1 Address is too long: at most 255 characters in all !\r\nDetails NOT Saved !").arg(c.address));
+        }
+        EXPECT_EQ(count("So"), orders);
+        EXPECT_EQ(count("Customers", "CuRef = 'LONG9'"), 0);
+        EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
+    }
 }
 
 TEST_P(OrderFormTestBoth, ASaveShowsTheOrderAsStored)

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace sales;
 using namespace core;
 
@@ -102,7 +104,8 @@ TEST_P(SaveSOTestBoth, NewOrderForANewCustomerWritesEveryTable)
     EXPECT_EQ((*item)["Qty"].toLong(), 1);
     EXPECT_DOUBLE_EQ((*item)["Net"].toDouble(), 205);
     EXPECT_DOUBLE_EQ((*item)["VATAmt"].toDouble(), 41);
-    EXPECT_EQ(item->Text("VATCd"), refdata::gProdVATCd[refdata::kSkipHireSlot]);
+    EXPECT_EQ(item->Text("VATCd"), "T1"); // the skip type's code, whose 20 % the VAT is
+    EXPECT_DOUBLE_EQ((*item)["VATRate"].toDouble(), 20);
 
     ASSERT_EQ(count("So_Waste", "SoNo = ?", {out.ticket}), 1);
     EXPECT_EQ(text("SELECT Code FROM So_Waste WHERE SoNo = ? AND LineNo = 1", {out.ticket}), "170904");
@@ -532,7 +535,7 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     s.priceLines[1].desc = "Mattress disposal";
     s.priceLines[1].net = 25.00;
     s.priceLines[1].vat = 5.00;
-    s.priceLines[3].code = "F"; // not a product code: its row keeps its VAT code and rate
+    s.priceLines[3].code = "F"; // not a product code: no VAT code, whatever its row held
     s.priceLines[3].desc = "Other";
     s.priceLines[3].net = 10.00;
     s.priceLines[3].vat = 0.00;
@@ -552,8 +555,9 @@ TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
     items->MoveNext();
     EXPECT_EQ((*items)["ItemNo"].toLong(), 4);
     EXPECT_EQ((*items)["Type"].toString(), "F");
-    EXPECT_EQ((*items)["VATCd"].toString(), "T9");
-    EXPECT_DOUBLE_EQ((*items)["VATRate"].toDouble(), 17.5);
+    EXPECT_EQ((*items)["VATCd"].toString(), "");
+    EXPECT_DOUBLE_EQ((*items)["VATRate"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ((*items)["VATAmt"].toDouble(), 0);
 
     auto waste = db().OpenRecordset("SELECT * FROM So_Waste WHERE SoNo = 40 ORDER BY LineNo");
     ASSERT_EQ(waste->RecordCount(), 2);
@@ -773,3 +777,42 @@ TEST_P(SaveSOTestBoth, TraceLinesOfASave)
 }
 
 } // namespace
+
+// Saved as stored, an order keeps its time stamp and its customer the customer's: other
+// stations' lists take a stamp that moves for an order changed. A change stamps them both.
+TEST_P(SaveSOTestBoth, SavedAsStoredTheOrderAndItsCustomerKeepTheirStamps)
+{
+    OrderScreen s = newOrder("STAMP1");
+    OrderState st;
+    const int32_t ticket = save(s, st).ticket;
+    ASSERT_GT(ticket, 0);
+    const QString upd = QStringLiteral("01/01/2020 10:00");
+    db().Execute("UPDATE Customers SET Upd = ? WHERE CuRef = 'STAMP1'", {upd});
+    auto updated = [&] { return scalar("SELECT Updated FROM So WHERE SoNo = ?", {ticket}); };
+    ASSERT_TRUE(updated().isNull());
+
+    struct Step {
+        const char* what;
+        std::function<void(OrderScreen&)> edit;
+        bool stamped;
+    };
+    const Step steps[] = {
+        {"loaded and saved unchanged", [](OrderScreen&) {}, false},
+        {"a waste weight changed", [](OrderScreen& o) { o.txtSWasteWt = WeightOf("1,200"); }, true},
+        {"the customer's telephone changed", [](OrderScreen& o) { o.txtBTelephone = "01632 960999"; }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        db().Execute("UPDATE So SET Updated = NULL WHERE SoNo = ?", {ticket});
+        OrderScreen o;
+        OrderState ost;
+        o.txtBTicket = ticket;
+        ASSERT_TRUE(LoadOrder(db(), settings, o, ost, ticket).found);
+        step.edit(o);
+        save(o, ost);
+        EXPECT_EQ(!updated().isNull(), step.stamped);
+        // The customer's row changes only with its details.
+        const bool customerChanged = QString(step.what).contains("customer");
+        EXPECT_EQ(text("SELECT Upd FROM Customers WHERE CuRef = 'STAMP1'") != upd, customerChanged);
+    }
+}
