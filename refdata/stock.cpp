@@ -200,6 +200,8 @@ void RecountSkips(db::Database& d)
             QStringLiteral("SELECT SoNo, Status, OnRoad FROM So WHERE TypesNo = ? ORDER BY SoNo"),
             {(*types)["TypesNo"].Value()});
         for (; !orders->Eof(); orders->MoveNext()) {
+            // Out as the moves keep it: a skip awaiting collection (20) still stands at its site,
+            // and its collection moves it in; counted in the yard here, it would come in twice.
             if (!IsSkipOutStatus(int((*orders)["Status"].toLong())))
                 continue;
             if ((*orders)["OnRoad"].toBool())

@@ -43,6 +43,12 @@ double VATRateOf(const QString& code)
     return LoadedVATRates().Of(code);
 }
 
+double LineVAT(double net, double ratePercent)
+{
+    // net x rate is the VAT in pence, so the rounding is to whole pence.
+    return vb::Round(net * ratePercent, 0) / 100.0;
+}
+
 QString StandardVATCode()
 {
     QString code;

@@ -33,6 +33,10 @@ struct VATRates {
 VATRates LoadedVATRates();
 // The cached rate of a code, compared without case; 0 when the code is not cached.
 double VATRateOf(const QString& code);
+// The VAT of a price line: its net at the rate in percent, to pennies (half to even). A VAT box
+// worked out from its net and code, and every line a save stores, take it from here, so that a
+// stored line's VAT agrees with its net, code and rate.
+double LineVAT(double net, double ratePercent);
 // The company's standard VAT code: the cached code of the highest rate, the first of them in
 // VATNo order; "" when the cache is empty.
 QString StandardVATCode();

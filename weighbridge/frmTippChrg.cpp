@@ -61,11 +61,6 @@ QString TidyNumberBox(const QString& text, const QString& pattern)
     return vb::Format(boxNumber(text), pattern);
 }
 
-QString ShownNumber(double value, const QString& pattern)
-{
-    return value == 0 ? QString() : vb::Format(value, pattern);
-}
-
 frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmTippChrg"));

@@ -22,8 +22,6 @@ namespace weighbridge {
 // than 0 (",5" too); otherwise its number, read with every "," removed so thousands stay whole,
 // in the pattern ("#,###", "#,###.00", "#.00").
 QString TidyNumberBox(const QString& text, const QString& pattern);
-// A stored number in a box's pattern; "" for 0.
-QString ShownNumber(double value, const QString& pattern);
 
 class frmTippChrg : public QDialog {
     Q_OBJECT

@@ -548,6 +548,15 @@ bool frmTipping::eventFilter(QObject* obj, QEvent* e)
                 if (WeightValue(txtNettWeight->text()) != state.mNettWeight)
                     state.mNettEdited = true;
                 applyCharge();
+            } else if (w == txtTNett || w == txtDNett) {
+                // A charge typed over takes its VAT with it (the total too, unless typed).
+                TicketEntry entry = Entry();
+                if (RepriceTicketVAT(*gDB, entry, !state.mTotalEdited)) {
+                    txtVAT->setText(entry.txtVAT);
+                    txtGTotal->setText(entry.txtGTotal);
+                    if (!state.mTotalEdited)
+                        state.mTotal = ChargeValue(entry.txtGTotal);
+                }
             } else if (w == txtGTotal) {
                 if (vb::Format(ChargeValue(txtGTotal->text()), kMoneyPattern) != vb::Format(state.mTotal, kMoneyPattern))
                     state.mTotalEdited = true;

@@ -235,6 +235,16 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     ui::Connect(txtSDelDt, &QLineEdit::textChanged, this, [this] { HideWasteList(); });
     ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { takeMatch(); });
     ui::Connect(cmdDelDtL, &QPushButton::clicked, this, [this] { pickDate(); });
+    // A VAT code changed by any means, typed or set by the waste chosen, works its VAT out again
+    // at once: a net typed before the code must not keep the VAT of no code.
+    ui::Connect(cboVATCd, &QComboBox::currentTextChanged, this, [this] {
+        CalcTipVAT();
+        ShowTotals();
+    });
+    ui::Connect(cboDCVatCd, &QComboBox::currentTextChanged, this, [this] {
+        CalcDocCharge();
+        ShowTotals();
+    });
     ui::Connect(chkCharges, &QCheckBox::clicked, this, [this] { ChargesState(); });
     ui::Connect(chkDocChrg, &QCheckBox::clicked, this, [this] { SetDocChargeState(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearWBEntry(); });
@@ -587,12 +597,12 @@ void frmWBEntry::CalcWasteCharge()
 
 void frmWBEntry::CalcTipVAT()
 {
-    setMoney(txtVAT, money(txtNet) * refdata::VATRateOf(cboVATCd->currentText()) / 100.0);
+    setMoney(txtVAT, refdata::LineVAT(money(txtNet), refdata::VATRateOf(cboVATCd->currentText())));
 }
 
 void frmWBEntry::CalcDocVAT()
 {
-    setMoney(txtDCVAT, money(txtDCNet) * refdata::VATRateOf(cboDCVatCd->currentText()) / 100.0);
+    setMoney(txtDCVAT, refdata::LineVAT(money(txtDCNet), refdata::VATRateOf(cboDCVatCd->currentText())));
 }
 
 void frmWBEntry::CalcDocCharge()
@@ -610,7 +620,7 @@ void frmWBEntry::CalcDocCharge()
         txtDCVAT->clear();
         return;
     }
-    const double vat = vb::Round(net * refdata::VATRateOf(cboDCVatCd->currentText()) / 100.0, 2);
+    const double vat = refdata::LineVAT(net, refdata::VATRateOf(cboDCVatCd->currentText()));
     txtDCNet->setText(vb::Format(net, QStringLiteral("#,#.00")));
     txtDCVAT->setText(vb::Format(vat, QStringLiteral("#,#.00")));
 }

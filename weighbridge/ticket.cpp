@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
+#include "refdata/vat.h"
 #include "vb/vb.h"
 #include "weighbridge/tariff.h"
 
@@ -27,11 +28,15 @@ double number(const db::RowValues& row, const char* column)
     return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble();
 }
 
-// A text into a text column; one longer than the column is refused by the database, naming it.
+// A text into a text column as every save stores a text (core::StorableText); one longer than
+// the column is refused by the database, naming it.
 void setText(db::Recordset& rs, const char* column, const QString& value)
 {
-    rs[QString::fromLatin1(column)] = vb::Variant(value);
+    rs[QString::fromLatin1(column)] = vb::Variant(core::StorableText(value));
 }
+
+// A VAT rate as the VAT list holds it (to pennies of a percent).
+double rateOf(db::Database& d, const QString& code) { return vb::Round(refdata::GetVATRate(d, code), 2); }
 
 // What the stored ticket holds, for telling another station's save since the load.
 QString ticketStamp(db::Database& d, int32_t id)
@@ -151,7 +156,7 @@ const std::vector<core::UnboundColumn>& TicketUnboundColumns()
     static const std::vector<core::UnboundColumn> columns = {
         {"ID", "the ticket number, the counter's to give; shown in lblTicketNo"},
         {"Created", "stamped once when the ticket is added"},
-        {"Updated", "stamped by every save"},
+        {"Updated", "stamped by every save that changes the ticket"},
         {"RegFind", "the search copy of RegNo, blanks taken out"},
         {"SM", "single or multiple load: the two option boxes, left as stored when neither is chosen"},
         {"CompLink", "always 1: the one company of the file"},
@@ -239,6 +244,25 @@ QStringList TicketListColumns(const TicketEntry& e, int32_t ticketNo)
             e.txtPartDtls};
 }
 
+bool RepriceTicketVAT(db::Database& d, TicketEntry& e, bool withTotal)
+{
+    const QString ref = core::StorableText(e.cboTippChrg).trimmed();
+    if (ref.isEmpty())
+        return false;
+    const auto codes = d.Row(QStringLiteral("SELECT VCd, DVCd FROM TippChrg WHERE Ref = ? ORDER BY ID"), {ref});
+    if (!codes)
+        return false;
+    const QString money = QStringLiteral("0.00");
+    const double net = ChargeValue(e.txtTNett), docNet = ChargeValue(e.txtDNett);
+    const double vat = refdata::LineVAT(net, rateOf(d, text(*codes, "VCd"))) + refdata::LineVAT(docNet, rateOf(d, text(*codes, "DVCd")));
+    // A box that already holds its amount keeps its text.
+    if (ChargeValue(e.txtVAT) != vat)
+        e.txtVAT = vb::Format(vat, money);
+    if (withTotal && ChargeValue(e.txtGTotal) != vb::Round(net + docNet + vat, 2))
+        e.txtGTotal = vb::Format(net + docNet + vat, money);
+    return true;
+}
+
 SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s)
 {
     SaveResult result;
@@ -250,15 +274,25 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
     const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
     const double first = WeightValue(e.txt1stWeight);
     const double second = WeightValue(e.txt2ndWeight);
-    const double charges = EntryCharges(e);
     const QString table = partnerTable(e.txtPartner);
 
     core::SystemLockScope lock(d, station);
     db::Transaction tx(d);
 
+    // The texts as every save stores them, keys and look-ups included. The VAT stored is that of
+    // the charges stored, at the tariff's codes as they stand; a VAT that moves takes the total
+    // with it unless the total was typed.
+    TicketEntry saved = e;
+    core::KeepStorableTexts(saved, TicketColumns());
+    TicketEntry priced = saved;
+    RepriceTicketVAT(d, priced, !s.mTotalEdited);
+    if (ChargeValue(priced.txtVAT) != ChargeValue(saved.txtVAT))
+        saved = priced;
+    const double charges = EntryCharges(saved);
+
     double oldCharges = 0;
     QString oldTable = table;
-    QString oldRef = e.cboPartRef;
+    QString oldRef = saved.cboPartRef;
     bool auditFirst = false;
     bool auditSecond = false;
     std::unique_ptr<db::Recordset> rs;
@@ -287,13 +321,16 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
         rs->Edit();
     }
 
-    setText(*rs, "Updated", now);
-    core::WriteRecord(*rs, e, TicketColumns());
-    if (e.optSingle)
+    // A ticket saved as it was stored keeps its time stamp: it is stamped below only when the
+    // save changed it.
+    if (isNew)
+        setText(*rs, "Updated", now);
+    core::WriteRecord(*rs, saved, TicketColumns());
+    if (saved.optSingle)
         setText(*rs, "SM", QStringLiteral("S"));
-    else if (e.optMultiple)
+    else if (saved.optMultiple)
         setText(*rs, "SM", QStringLiteral("M"));
-    setText(*rs, "RegFind", withoutBlanks(e.cboRegNo).toUpper());
+    setText(*rs, "RegFind", withoutBlanks(saved.cboRegNo).toUpper());
     (*rs)["CompLink"] = 1;
     rs->Update();
     rs->SetBookmark(rs->LastModified());
@@ -311,26 +348,31 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
 
     // The balance moves by the change in charges; a ticket moved to another partner gives the
     // old partner its charges back and puts the new charges on the new one.
-    const bool samePartner = oldTable == table && oldRef.compare(e.cboPartRef, Qt::CaseInsensitive) == 0;
+    const bool samePartner = oldTable == table && oldRef.compare(saved.cboPartRef, Qt::CaseInsensitive) == 0;
     if (samePartner) {
         const double change = charges - oldCharges;
         if (change != 0)
-            addMessage(result.message, UpdateBalance(d, table, e.cboPartRef, change));
+            addMessage(result.message, UpdateBalance(d, table, saved.cboPartRef, change));
     } else {
         if (oldCharges != 0)
             addMessage(result.message, UpdateBalance(d, oldTable, oldRef, -oldCharges));
         if (charges != 0)
-            addMessage(result.message, UpdateBalance(d, table, e.cboPartRef, charges));
+            addMessage(result.message, UpdateBalance(d, table, saved.cboPartRef, charges));
     }
 
-    UpdateTipHistory(d, e, ticketNo);
+    // Saved as it was stored, nothing more is written: no time stamp and no tip history.
+    if (isNew || ticketStamp(d, ticketNo) != s.mStoredStamp) {
+        if (!isNew)
+            d.Execute(QStringLiteral("UPDATE Tipping SET Updated = ? WHERE ID = ?"), {now, ticketNo});
+        UpdateTipHistory(d, saved, ticketNo);
+    }
     const QString stamp = ticketStamp(d, ticketNo);
     tx.Commit();
     s.mStoredStamp = stamp;
 
     (e.chkGoodsOut ? s.mTipOutChrg : s.mTipInChrg) = QString::number(e.cboTippChrgIndex);
     result.ticketNo = ticketNo;
-    result.listColumns = TicketListColumns(e, ticketNo);
+    result.listColumns = TicketListColumns(saved, ticketNo);
     return result;
 }
 
@@ -450,9 +492,10 @@ QString WeightAuditText(db::Database& d, int32_t auditID)
 
 void UpdateTipHistory(db::Database& d, const TicketEntry& e, int32_t ticketNo)
 {
-    const QString custRef = e.cboPartRef;
-    const QString lorry = withoutBlanks(e.cboRegNo);
-    const QString ewc = e.cboMatCode;
+    // The key as it is stored, so that a text the rule changes still finds its row.
+    const QString custRef = core::StorableText(e.cboPartRef);
+    const QString lorry = core::StorableText(withoutBlanks(e.cboRegNo));
+    const QString ewc = core::StorableText(e.cboMatCode);
     db::Transaction tx(d);
     // The key compares as the database compares texts, without letter case: a registration
     // typed in lower case and shown upper-cased after a reload is the same lorry.
@@ -587,9 +630,11 @@ bool ApplyTippingCharge(db::Database& d, const refdata::VATRates& rates, TicketE
     e.txtTipChrgDesc = c->desc;
     e.txtDNett = vb::Format(c->docCharge, money);
     e.txtDocDesc = c->docDesc;
-    // Each charge's VAT at the rate of its own code: what is posted and invoiced.
-    e.txtVAT = vb::Format(c->vat + c->docVat, money);
-    e.txtGTotal = vb::Format(c->total, money);
+    // Each charge's VAT at the rate of its own code, from the charge as shown: what is posted
+    // and invoiced, and what a save works out again.
+    const double vat = refdata::LineVAT(ChargeValue(e.txtTNett), c->vatRate) + refdata::LineVAT(ChargeValue(e.txtDNett), c->docVatRate);
+    e.txtVAT = vb::Format(vat, money);
+    e.txtGTotal = vb::Format(ChargeValue(e.txtTNett) + ChargeValue(e.txtDNett) + vat, money);
     s.mTotal = ChargeValue(e.txtGTotal);
     s.mLastTariff = e.cboTippChrg.toUpper();
     return true;

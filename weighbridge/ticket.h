@@ -116,14 +116,22 @@ struct SaveResult {
     std::optional<QString> changedElsewhere;
 };
 
-// Saves the entry under station's save lock on d, in one transaction: the Tipping row (added for "New"),
-// an audit row for each weight keyed in or changed, the partners' balances moved by the change
-// in charges (the old partner back and the new one on when the partner changed), the tariff
-// position of the direction, and the tip history. Nothing is saved when both weights, the
-// partner and the registration are all empty (ticketNo 0), nor over a ticket another station
-// changed since it was loaded (changedElsewhere). A text longer than its column is refused by
-// the database with the column's name. Sets mStoredStamp to the ticket saved.
+// Saves the entry under station's save lock on d, in one transaction: the Tipping row (added for
+// "New") with its VAT worked out again (RepriceTicketVAT), an audit row for each weight keyed in
+// or changed, the partners' balances moved by the change in charges (the old partner back and
+// the new one on when the partner changed), the tariff position of the direction, and the tip
+// history. A ticket saved as it was stored writes nothing: no time stamp, no tip history. Nothing
+// is saved when both weights, the partner and the registration are all empty (ticketNo 0), nor
+// over a ticket another station changed since it was loaded (changedElsewhere). A text longer
+// than its column is refused by the database with the column's name. Sets mStoredStamp to the
+// ticket saved.
 SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s);
+
+// The VAT of the entry's tipping and document charges as they stand, each to pennies at the VAT
+// code of its tariff (the tariff of the entry's Ref), and with withTotal the total with it; the
+// save stores this VAT, so a charge typed over never keeps the VAT of another. False (nothing
+// changed) when no tariff has the Ref: there is no code to work from, and the VAT shown stands.
+bool RepriceTicketVAT(db::Database& d, TicketEntry& e, bool withTotal);
 
 struct LoadedTicket {
     TicketEntry entry;

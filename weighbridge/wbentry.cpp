@@ -31,6 +31,12 @@ vb::Variant v(const QString& text)
     return vb::Variant(text);
 }
 
+// A text typed on the screen as a save stores it.
+vb::Variant typed(const QString& text)
+{
+    return vb::Variant(StorableText(text));
+}
+
 const QString kTippingLinePrefix = QStringLiteral("Tipping: ");
 const QString kDocChargeLine = QStringLiteral("Document charge");
 using refdata::kPmtOutstanding;
@@ -114,36 +120,40 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     const int32_t ticket = int32_t(rs["SoNo"].toLong());
 
     // The waste line, the vehicle and the charge lines take the place of whatever the row held
-    // before; each written as it was stored stays as it was.
+    // before; each written as it was stored stays as it was. Each charge's VAT is worked out
+    // here from its net and code, whatever the VAT box was left showing: a code chosen after the
+    // net was typed must not store a line of that code without its VAT.
+    const QString code = StorableText(e.cboVATCd);
+    const double rate = vatRate(d, code);
     const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
-    const double vat = e.chkCharges ? ValMoney(e.txtVAT) : 0;
+    const double vat = refdata::LineVAT(net, rate);
     WriteTicketRows(d, QStringLiteral("SO_Waste"), QStringLiteral("LineNo"), ticket, 1, [&](db::Recordset& w, int) {
         w["LineNo"] = vb::Variant(1);
-        w["Code"] = v(e.cboSW.trimmed());
-        w["Desc"] = v(e.txtDesc);
+        w["Code"] = typed(e.cboSW.trimmed());
+        w["Desc"] = typed(e.txtDesc);
         w["Per"] = vb::Variant::null();
         w["Wt"] = vb::Variant(int64_t(std::llround(weightOf(e.txtSWasteWt))));
         w["Net"] = vb::Variant(net);
-        w["VATCd"] = v(e.cboVATCd);
-        w["VATRate"] = vb::Variant(vatRate(d, e.cboVATCd));
+        w["VATCd"] = v(code);
+        w["VATRate"] = vb::Variant(rate);
         w["VATAmt"] = vb::Variant(vat);
     });
     WriteTicketRows(d, QStringLiteral("SO_WBEntry"), QStringLiteral("SoNo"), ticket, 1, [&](db::Recordset& wb, int) {
-        wb["VReg"] = v(e.txtVReg.trimmed());
-        wb["Operator"] = v(e.txtOp.trimmed());
+        wb["VReg"] = typed(e.txtVReg.trimmed());
+        wb["Operator"] = typed(e.txtOp.trimmed());
     });
     // The entry's charges as its price lines: the tipping charge, then the document charge.
     std::vector<StoredPriceLine> charges;
-    auto charge = [&](const QString& description, double lineNet, const QString& code, double lineVat) {
-        charges.push_back({.type = kWBEntryType, .description = description, .net = lineNet, .vatCd = code,
-                           .vatRate = vatRate(d, code), .vatAmt = lineVat});
+    auto charge = [&](const QString& description, double lineNet, const QString& lineCode, double lineRate) {
+        charges.push_back({.type = kWBEntryType, .description = description, .net = lineNet, .vatCd = lineCode,
+                           .vatRate = lineRate, .vatAmt = refdata::LineVAT(lineNet, lineRate)});
     };
-    if (e.chkCharges && (net != 0 || vat != 0))
-        charge(kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, e.cboVATCd, vat);
+    if (e.chkCharges && net != 0)
+        charge(kTippingLinePrefix + e.cboSW.trimmed() + QStringLiteral(" ") + e.txtDesc.trimmed(), net, code, rate);
+    const QString docCode = StorableText(e.cboDCVatCd);
     const double docNet = ValMoney(e.txtDCNet);
-    const double docVat = ValMoney(e.txtDCVAT);
-    if (e.chkCharges && e.chkDocChrg && (docNet != 0 || docVat != 0))
-        charge(kDocChargeLine, docNet, e.cboDCVatCd, docVat);
+    if (e.chkCharges && e.chkDocChrg && docNet != 0)
+        charge(kDocChargeLine, docNet, docCode, vatRate(d, docCode));
     double total = 0;
     WriteOrderLines(d, ticket, int(charges.size()), [&](db::Recordset& line, int n) {
         StoredPriceLine& c = charges[size_t(n - 1)];

@@ -61,6 +61,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -766,16 +767,43 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     ASSERT_GT(entry, 0);
+    // A load over the weighbridge on today's ticket, priced by its tariff: the Tipping screen
+    // lists it and loads it (a screen with no ticket to load saves nothing, whatever its save does).
+    int32_t tipTicket = 0;
+    {
+        weighbridge::TicketEntry t;
+        t.txtDate = today;
+        t.cboPartRef = account;
+        t.cboRegNo = QStringLiteral("NB12 ABC");
+        t.txtCarrier = QStringLiteral("CBDU1234");
+        t.optSingle = true;
+        t.cboMatCode = QStringLiteral("170504");
+        t.txtMatDesc = QStringLiteral("Soil and stones");
+        t.txt1stWeight = QStringLiteral("15,200");
+        t.txt2ndWeight = QStringLiteral("9,050");
+        t.txtNettWeight = QStringLiteral("6,150");
+        t.cboTippChrg = QStringLiteral("SOIL");
+        t.txtTNett = QStringLiteral("168.00");
+        t.txtDNett = QStringLiteral("10.00");
+        t.txtVAT = QStringLiteral("35.60");
+        t.txtGTotal = QStringLiteral("213.60");
+        weighbridge::TicketState ts;
+        ui::ScriptedModals none;
+        tipTicket = weighbridge::SaveTicket(db(), core::gStationID, t, ts).ticketNo;
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_GT(tipTicket, 0);
 
     auto button = [](const char* name) -> Save { return [name](QWidget* f) { testsupport::userClick(testsupport::ctl<QPushButton>(f, name)); }; };
     // The tipping ticket on the screen's list, loaded by its row.
-    auto tippingTicket = [] {
+    auto tippingTicket = [tipTicket] {
         auto f = std::make_unique<weighbridge::frmTipping>();
         f->ListTickets();
         if (f->lvw->topLevelItemCount() > 0) {
             f->lvw->setCurrentItem(f->lvw->topLevelItem(0));
             f->LoadTicket();
         }
+        EXPECT_EQ(f->lblTicketNo->text(), QString::number(tipTicket)) << "the screen shows the day's ticket";
         return f;
     };
     const struct {

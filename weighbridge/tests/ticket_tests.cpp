@@ -171,14 +171,14 @@ TEST_P(TicketTestBoth, SaveLoadReweighAndPartnerBalance)
     EXPECT_EQ(loaded->txtHazardTip, " Hazards: H5, H14 ");
     EXPECT_EQ(loaded->cboDisposalSiteTip, "License No: EPR/123");
 
-    // Saved again unchanged: no audit row, no balance move.
+    // Saved again unchanged: no audit row, no balance move, no tip history counted.
     r = SaveTicket(*core::gDB, core::gStationID, e, s2);
     EXPECT_EQ(r.ticketNo, id);
     EXPECT_FALSE(r.message.has_value());
     EXPECT_EQ(count("WAudit"), 2);
     EXPECT_EQ(ticket(id, "TWAudit").toInt(), tw);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 1452);
-    EXPECT_EQ(count("Tip_History", "[Count] = 2"), 1);
+    EXPECT_EQ(count("Tip_History", "[Count] = 1"), 1);
 
     // Re-weighed: only the second weight changed; the charge goes up by 10.00 and its VAT by 2.00.
     e.txt2ndWeight = "4,000";
@@ -593,6 +593,142 @@ TEST_P(TicketTestBoth, TariffChargeOnTheTicket)
     EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 1);
     EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 240);
     EXPECT_DOUBLE_EQ(cuBal("ACME"), 240);
+}
+
+// A charge typed over, or a VAT left behind, is stored with the VAT of the charges at the codes
+// of the ticket's tariff (T1 20 % on the weight, T0 on the document), the total with it unless
+// the total was typed; the partner's balance moves by what is stored. Without a tariff there is
+// no code to work from and the VAT shown stands.
+TEST_P(TicketTestBoth, TheSaveStoresTheVATOfTheChargesAtTheTariffsCodes)
+{
+    db().Execute("INSERT INTO TippChrg (Ref, VCd, DChrg, DVCd, SAProRata) VALUES ('MIXED', 'T1', 10, 'T0', 80)");
+    struct Case {
+        const char* name;
+        const char* tariff;
+        const char* net;
+        const char* vat;
+        const char* total;
+        bool totalTyped;
+        double storedVAT, storedTotal;
+    };
+    const Case cases[] = {
+        {"the charge typed over", "MIXED", "150.00", "38.40", "198.40", false, 30, 190},
+        {"the tariff typed in lower case", "mixed", "150.00", "", "", false, 30, 190},
+        {"the total typed", "MIXED", "150.00", "38.40", "175.00", true, 30, 175},
+        {"agreeing already", "MIXED", "150.00", "30.00", "190.00", false, 30, 190},
+        {"agreeing, with a total of its own", "MIXED", "150.00", "30.00", "175.00", false, 30, 175},
+        {"no tariff of the name", "OTHER", "150.00", "38.40", "198.40", false, 38.4, 198.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = cuBal("ACME");
+        TicketEntry e = goodsIn();
+        e.cboTippChrg = c.tariff;
+        e.txtTNett = c.net;
+        e.txtDNett = "10.00";
+        e.txtVAT = c.vat;
+        e.txtGTotal = c.total;
+        TicketState s;
+        s.mTotalEdited = c.totalTyped;
+        const int32_t id = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
+        ASSERT_GT(id, 0);
+        EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), c.storedVAT);
+        EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), c.storedTotal);
+        EXPECT_NEAR(cuBal("ACME") - before, 160 + c.storedVAT, 1e-9);
+    }
+}
+
+// A stored ticket loaded and saved as it stands writes nothing: not its time stamp, not its tip
+// history's count; a change is written, stamped and counted.
+TEST_P(TicketTestBoth, SavedAsLoadedItWritesNothing)
+{
+    TicketState s;
+    const int32_t id = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s).ticketNo;
+    ASSERT_GT(id, 0);
+    const QString old = "01/01/2020 08:00:00";
+    auto dump = [&] {
+        QStringList all;
+        for (const char* sql : {"SELECT * FROM Tipping", "SELECT * FROM Tip_History", "SELECT * FROM WAudit",
+                                "SELECT CuRef, Bal, Upd FROM Customers ORDER BY CuRef"}) {
+            auto rs = db().OpenRecordset(sql);
+            for (; !rs->Eof(); rs->MoveNext())
+                for (int i = 0; i < rs->Fields().Count(); ++i)
+                    all << rs->Fields()[i].Value().toString();
+        }
+        return all;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(TicketEntry&)> change;
+        bool written;
+    };
+    const std::vector<Step> steps{
+        {"as loaded", [](TicketEntry&) {}, false},
+        {"the comments changed", [](TicketEntry& e) { e.txtComments = "Sheeted"; }, true},
+        {"as loaded again", [](TicketEntry&) {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        db().Execute("UPDATE Tipping SET Updated = ? WHERE ID = ?", {old, id});
+        const long count = scalar("SELECT [Count] FROM Tip_History").toLong();
+        const QStringList before = dump();
+        TicketState ls;
+        auto loaded = LoadTicket(*core::gDB, id, ls);
+        ASSERT_TRUE(loaded);
+        TicketEntry e = loaded->entry;
+        step.change(e);
+        EXPECT_EQ(SaveTicket(*core::gDB, core::gStationID, e, ls).ticketNo, id);
+        if (step.written) {
+            EXPECT_NE(ticket(id, "Updated").toString(), old);
+            EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History").toLong(), count + 1);
+        } else {
+            EXPECT_EQ(dump(), before);
+        }
+        TicketState again;
+        ASSERT_TRUE(LoadTicket(*core::gDB, id, again));
+        EXPECT_EQ(ls.mStoredStamp, again.mStoredStamp);
+    }
+}
+
+// The texts of the ticket and of its tip history are stored as every save stores a text: a
+// control character (a NUL, which a server refuses) is left out, and the tip history of the
+// texts as stored is found again by the next ticket.
+TEST_P(TicketTestBoth, TheTicketAndItsHistoryKeepTheControlCharacterRule)
+{
+    const QString nul(QChar(0));
+    struct Case {
+        QString TicketEntry::*box;
+        QString typed;
+        const char* column; // of Tip_History
+        const char* stored;
+    };
+    const Case cases[] = {
+        {&TicketEntry::cboRegNo, "ab12" + nul + " cde", "LorryReg", "ab12cde"},
+        {&TicketEntry::txtCarrier, "cbdu" + nul + "123", "CarrierRef", "cbdu123"},
+        {&TicketEntry::txtCarrierDtls, "Carrier" + QString(QChar(1)) + " Ltd", "CarrierDtl", "Carrier Ltd"},
+        {&TicketEntry::txtProducer, "wm7" + nul, "PremiseLic", "wm7"},
+        {&TicketEntry::txtProdPC, "NT1" + nul + " 2AB", "ProdPC", "NT1 2AB"},
+        {&TicketEntry::txtConsignment, "acme" + nul + "01/7", "Consignment", "acme01/7"},
+        {&TicketEntry::cboLocation, "High" + nul + " Street", "Location", "High Street"},
+        {&TicketEntry::txtHazard, "H5," + nul + " H14", "Hazards", "H5, H14"},
+        {&TicketEntry::cboPhysForm, "So" + nul + "lid", "PhysicalForm", "Solid"},
+        {&TicketEntry::cboDisposal, "R" + nul + "5", "Disposal", "R5"},
+        {&TicketEntry::cboTippChrg, "MI" + nul + "XED", "TipChrg", "MIXED"},
+    };
+    TicketEntry e = goodsIn();
+    for (const Case& c : cases)
+        e.*c.box = c.typed;
+    for (int n = 1; n <= 2; ++n) {
+        TicketState s;
+        const int32_t id = SaveTicket(*core::gDB, core::gStationID, e, s).ticketNo;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(ticket(id, "RegNo").toString(), "AB12 CDE");
+        EXPECT_EQ(ticket(id, "RegFind").toString(), "AB12CDE");
+        EXPECT_EQ(count("Tip_History"), 1);
+        EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History").toLong(), n);
+        for (const Case& c : cases)
+            EXPECT_EQ(scalar(QString("SELECT [%1] FROM Tip_History").arg(c.column)).toString(), c.stored) << c.column;
+    }
 }
 
 TEST_P(TicketTestBoth, PickingAPartner)

@@ -671,6 +671,45 @@ TEST_P(TippingTestBoth, TypedNettAndTotalStopTheWorkingOut)
     EXPECT_FALSE(f.state.mTotalEdited);
 }
 
+// A charge typed over takes its VAT with it when the box is left, at the tariff's code (T1, 20 %),
+// and the total too unless the total was typed; the ticket is stored with that VAT.
+TEST_P(TippingTestBoth, AChargeTypedOverTakesItsVAT)
+{
+    frmTipping f;
+    pickText(f.cboPartRef, "ACME");
+    typeCombo(f.cboRegNo, "ab12 cde");
+    pickText(f.cboTippChrg, "MIXED");
+    type(f.txt1stWeight, "3000");
+    type(f.txt2ndWeight, "1000");
+    EXPECT_EQ(f.txtTNett->text(), "100.00");
+    EXPECT_EQ(f.txtVAT->text(), "22.00");
+    struct Step {
+        QLineEdit* box;
+        const char* typed;
+        const char* vat;
+        const char* total;
+    };
+    const Step steps[] = {
+        {f.txtTNett, "150.00", "32.00", "192.00"},
+        {f.txtDNett, "0", "30.00", "180.00"},
+        {f.txtGTotal, "170.00", "30.00", "170.00"}, // a total typed stays
+        {f.txtTNett, "140.00", "28.00", "170.00"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.typed);
+        type(st.box, st.typed);
+        EXPECT_EQ(f.txtVAT->text(), st.vat);
+        EXPECT_EQ(f.txtGTotal->text(), st.total);
+    }
+    testsupport::click(&f, "cmdSaveNew");
+    const int32_t id = lastTicket();
+    ASSERT_GT(id, 0);
+    EXPECT_DOUBLE_EQ(ticket(id, "TChrg").toDouble(), 140);
+    EXPECT_DOUBLE_EQ(ticket(id, "VATAmt").toDouble(), 28);
+    EXPECT_DOUBLE_EQ(ticket(id, "Total").toDouble(), 170);
+    EXPECT_NEAR(cuBal("ACME"), 168, 1e-9);
+}
+
 TEST_P(TippingTestBoth, ProducerWasteCodeAndExemption)
 {
     frmTipping f;

@@ -419,7 +419,8 @@ TEST_F(WBEntryTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     ASSERT_TRUE(row);
     EXPECT_EQ((*row)["BName"].toString(), "Acme Elsewhere");
     EXPECT_EQ((*row)["TypesNo"].toLong(), 1);
-    EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), 195);
+    // The lines' VAT at that company's 17.5 %: 26.25 on 150.00 and 2.19 on 12.50.
+    EXPECT_DOUBLE_EQ((*row)["PaidAmt"].toDouble(), 190.94);
     EXPECT_DOUBLE_EQ(d.Value("SELECT VATRate FROM SO_Waste WHERE SoNo = ?", {vb::Variant(ticket)}).toDouble(), 17.5);
     EXPECT_EQ(d.Value("SELECT Count(*) FROM SOItems WHERE SoNo = ? AND VATRate = 17.5", {vb::Variant(ticket)}).toLong(), 2);
     EXPECT_EQ(d.Value("SELECT iD FROM [LOCK]").toString().trimmed(), "");
@@ -427,10 +428,69 @@ TEST_F(WBEntryTest, EveryRoutineWorksInTheDatabaseItIsGiven)
     const auto loaded = LoadWBEntry(d, ticket);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->cboSType, "Tipper");
-    EXPECT_EQ(loaded->txtGT, "195.00");
+    EXPECT_EQ(loaded->txtGT, "190.94");
     EXPECT_EQ(loaded->storedStamp, e.storedStamp);
 
     EXPECT_EQ(figures(db()), programBefore);
+}
+
+// Each charge line is stored with the VAT of its net at its code's rate, whatever the VAT box was
+// left showing (empty when the code came after the net, or typed over); the balance and the
+// paid amount follow the lines.
+TEST_P(WBEntryTestBoth, EachChargeIsStoredWithTheVATOfItsNetAndCode)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WBEntry&)> change;
+        std::vector<QStringList> lines; // ItemNo, Net, VATCd, VATRate, VATAmt
+        QString wasteVAT;
+    };
+    const std::vector<Case> cases{
+        {"the VAT box left empty", [](WBEntry& e) { e.txtNet = "95"; e.txtVAT = ""; e.chkDocChrg = false; },
+         {{"1", "95", "T1", "20", "19"}}, "19"},
+        {"the VAT boxes typed over",
+         [](WBEntry& e) {
+             e.txtVAT = "5.00";
+             e.txtDCVAT = "";
+         },
+         {{"1", "150", "T1", "20", "30"}, {"2", "12.5", "T1", "20", "2.5"}}, "30"},
+        {"a code of no rate", [](WBEntry& e) { e.cboVATCd = "T0"; e.chkDocChrg = false; }, {{"1", "150", "T0", "0", "0"}}, "0"},
+        {"VAT without a net", [](WBEntry& e) { e.txtNet = ""; e.txtVAT = "30.00"; e.chkDocChrg = false; }, {}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("DELETE FROM SOItems");
+        const double before = scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble();
+        WBEntry e = entry("ACME01");
+        c.change(e);
+        const int32_t ticket = SaveWBEntry(db(), LoadedWBEntrySettings(), e);
+        const vb::Variant key(ticket);
+        EXPECT_EQ(rows("SELECT ItemNo, Net, VATCd, VATRate, VATAmt FROM SOItems WHERE SoNo = ? ORDER BY ItemNo", {key}), c.lines);
+        EXPECT_EQ(scalar("SELECT VATAmt FROM SO_Waste WHERE SoNo = ?", {key}).toString(), c.wasteVAT);
+        double owed = 0;
+        for (const QStringList& l : c.lines)
+            owed += l[1].toDouble() + l[4].toDouble();
+        EXPECT_NEAR(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACME01'").toDouble() - before, owed, 1e-9);
+        db().Execute("DELETE FROM So WHERE SoNo = ?", {key});
+        db().Execute("UPDATE Customers SET Bal = ? WHERE CuRef = 'ACME01'", {vb::Variant(before)});
+    }
+}
+
+// The texts typed on the screen are stored as every save stores a text: a control character
+// (a NUL, which a server refuses) is left out of the vehicle, the operator and the waste line.
+TEST_P(WBEntryTestBoth, TheTypedTextsAreStoredWithoutControlCharacters)
+{
+    const QString nul(QChar(0));
+    WBEntry e = entry("ACME01");
+    e.txtVReg = "AB12" + nul + " CDE";
+    e.txtOp = "J" + nul + "B";
+    e.cboSW = "1705" + nul + "04";
+    e.txtDesc = "Soil" + nul + " and \x01stones";
+    const int32_t ticket = SaveWBEntry(db(), LoadedWBEntrySettings(), e);
+    EXPECT_EQ(rows("SELECT VReg, Operator FROM SO_WBEntry WHERE SoNo = ?", {vb::Variant(ticket)}),
+              (std::vector<QStringList>{{"AB12 CDE", "JB"}}));
+    EXPECT_EQ(rows("SELECT Code, [Desc] FROM SO_Waste WHERE SoNo = ?", {vb::Variant(ticket)}),
+              (std::vector<QStringList>{{"170504", "Soil and stones"}}));
 }
 
 // A text longer than its column is refused with the column's name, as an order save refuses it,
