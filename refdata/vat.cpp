@@ -43,10 +43,14 @@ double VATRateOf(const QString& code)
     return LoadedVATRates().Of(code);
 }
 
+int64_t LineVATPence(int64_t netPence, double ratePercent)
+{
+    return int64_t(vb::Round(double(netPence) * ratePercent / 100.0, 0));
+}
+
 double LineVAT(double net, double ratePercent)
 {
-    // net x rate is the VAT in pence, so the rounding is to whole pence.
-    return vb::Round(net * ratePercent, 0) / 100.0;
+    return double(LineVATPence(int64_t(vb::Round(net * 100.0, 0)), ratePercent)) / 100.0;
 }
 
 QString StandardVATCode()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 
 class QComboBox;
 
@@ -37,6 +38,8 @@ double VATRateOf(const QString& code);
 // worked out from its net and code, and every line a save stores, take it from here, so that a
 // stored line's VAT agrees with its net, code and rate.
 double LineVAT(double net, double ratePercent);
+// The same in whole pence: the net's VAT rounded to the penny, halves to even.
+int64_t LineVATPence(int64_t netPence, double ratePercent);
 // The company's standard VAT code: the cached code of the highest rate, the first of them in
 // VATNo order; "" when the cache is empty.
 QString StandardVATCode();

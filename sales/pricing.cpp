@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "refdata/paidstate.h"
 #include "refdata/products.h"
+#include "refdata/vat.h"
 #include "sales/indicators.h"
 #include "vb/vb.h"
 
@@ -27,7 +28,7 @@ QString PenceCurrency(Pence p)
 
 Pence VATOn(Pence net, double rate)
 {
-    return Pence(vb::Round(double(net) * rate / 100.0, 0));
+    return refdata::LineVATPence(net, rate);
 }
 
 Pence AmountPence(const core::NumberBox& amount)
