@@ -145,11 +145,6 @@ clsKVMXRegistry::~clsKVMXRegistry()
     CloseRegistry();
 }
 
-QString clsKVMXRegistry::groupPath() const
-{
-    return m_open ? m_group : QString();
-}
-
 bool clsKVMXRegistry::OpenRegistry(uint32_t RtHKey, const QString& SbDr)
 {
     m_root = RtHKey;

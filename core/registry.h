@@ -72,8 +72,6 @@ public:
     bool DoesDirExist(const QString& sDirName) const;
 
 private:
-    QString groupPath() const; // the open key's QSettings group, "" when closed
-
     uint32_t m_root = 0;
     QString m_subDirectory;
     QString m_group; // the open key's group as stored (letter case of the store)

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 using db::Database;

@@ -12,8 +12,6 @@
 
 using namespace core;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class DbHelpers : public ::testing::TestWithParam<testsupport::Backend> {

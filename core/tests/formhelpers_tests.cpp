@@ -24,8 +24,6 @@
 
 using namespace core;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class FormHelpersTest : public ::testing::Test {

@@ -8,8 +8,6 @@
 
 using namespace core;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class LoadedSettingsTest : public ::testing::Test {

@@ -28,8 +28,6 @@
 
 using namespace core;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString kSample = QStringLiteral(CV_REPORTS_SOURCE_DIR "/sample.rpt");

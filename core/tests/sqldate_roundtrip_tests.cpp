@@ -7,8 +7,6 @@
 
 using namespace core;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // A date literal made by SqlDate must find the same day through a real query, whether Jet

@@ -36,8 +36,6 @@ using namespace core;
 using namespace freetext;
 using vb::Variant;
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString kToday = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -19,8 +19,6 @@
 
 using namespace kelvry;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 const QString kTitle = QStringLiteral("kelvry Ver 0.1.0");

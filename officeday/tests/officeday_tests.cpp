@@ -75,8 +75,6 @@
 #include <memory>
 #include <sqlite3.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class OfficeDay : public testsupport::CompanyTest {

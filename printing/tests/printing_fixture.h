@@ -21,9 +21,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class PrintingTest : public testsupport::CompanyTest {
 protected:
     PrintingTest() : CompanyTest(true) {}

@@ -16,16 +16,6 @@
 #include <QUrl>
 #include <ostream>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << "{\n  " << l.join("\n  ").toStdString() << "\n}";
-}
-
 namespace reports::testing {
 
 class ReportTest : public testsupport::CompanyTest {

@@ -15,9 +15,6 @@
 #include <QDate>
 #include <ostream>
 
-// Texts shown as text when a comparison fails.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class RulesTest : public testsupport::CompanyTest {
 protected:
     explicit RulesTest(bool withDemoData = false) : CompanyTest(withDemoData) {}

@@ -22,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // Small pages (100 x 100 mm, 10 mm margins and 10 mm bands) so that the page breaks fall where

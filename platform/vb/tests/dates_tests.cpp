@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 double at(int y, int m, int d, int h = 0, int n = 0, int s = 0)

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TEST(Format, NumberMasks)

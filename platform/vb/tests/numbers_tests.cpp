@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TEST(Val, ReadsTheLeadingNumberOnly)

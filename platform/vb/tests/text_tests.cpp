@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 TEST(TextFunctions, OneBasedAndForgiving)

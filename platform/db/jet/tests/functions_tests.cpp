@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QString>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // What one SELECT gives back: its storage class and value as text (or the double).
