@@ -4,57 +4,17 @@
 // stopping it disturbs no other test.
 #include "db/db.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/owncluster.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-// tools/pgcluster on a folder of the test's own, whatever server CV_PG_URI names for the others.
-class OwnCluster {
-public:
-    OwnCluster()
-    {
-        run(QStringLiteral("start"));
-        QFile f(m_dir.filePath(QStringLiteral("uri")));
-        if (f.open(QIODevice::ReadOnly))
-            m_uri = QString::fromUtf8(f.readAll()).trimmed();
-        m_before = qgetenv("CV_PG_URI");
-        // The scratch databases of this test go on this cluster.
-        qputenv("CV_PG_URI", m_uri.toUtf8());
-    }
-    ~OwnCluster()
-    {
-        if (m_before.isEmpty())
-            qunsetenv("CV_PG_URI");
-        else
-            qputenv("CV_PG_URI", m_before);
-        run(QStringLiteral("stop"));
-    }
-    QString uri() const { return m_uri; }
-    void run(const QString& command)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("CV_PG_URI"));
-        // What a station committed before the stop must be there after it.
-        env.insert(QStringLiteral("CV_PGCLUSTER_DURABLE"), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CV_PGCLUSTER), {command, m_dir.path()});
-        ASSERT_TRUE(p.waitForFinished(120000)) << command.toStdString();
-        ASSERT_EQ(p.exitCode(), 0) << command.toStdString() << ": " << p.readAllStandardError().toStdString();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_uri;
-    QByteArray m_before;
-};
+using testsupport::OwnCluster;
 
 bool awaitFile(const QString& file, QProcess& station)
 {
