@@ -47,6 +47,12 @@
 //           prints why (.failed); the server is started again (.up); the station reads (.read)
 //           and, once the test has looked at the lock (.checked), saves again (.saved); the server
 //           is stopped again (.down2) and the station ends through Exit.
+// office:   a station at work for count seconds (or until "<start file>.stop" appears): rebuilds
+//           its despatch list and updates a listed job's delivery date to today through the
+//           Despatch Manager's Update, over and over; STN1 also makes a backup of the company
+//           (as Tools > Backup makes it) before each rebuild. Prints "rebuilds <n>", "updates <n>",
+//           "backups <n>" and "longest <ms> <action>": the longest the station stood still in
+//           one rebuild or update.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/formhelpers.h"
 #include "core/globals.h"
@@ -59,6 +65,7 @@
 #include "db/busy.h"
 #include "db/db.h"
 #include "freetext/ftorder.h"
+#include "maintenance/backup.h"
 #include "freetext/pobatch.h"
 #include "refdata/customercache.h"
 #include "refdata/products.h"
@@ -75,12 +82,14 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 using namespace core;
@@ -359,6 +368,68 @@ int main(int argc, char** argv)
                     std::printf("%d\n", t);
                 std::printf("written %d\n", written);
             }
+        } else if (mode == QLatin1String("office")) {
+            SetSystemLockQuestionDelay(600000);
+            gStationID = station;
+            gAppPath = folder;
+            gDataDir = gAppPath;
+            const QString stop = startFile + QStringLiteral(".stop");
+            const bool backs = station == QLatin1String("STN1");
+            std::vector<maintenance::BackupEntry> entries;
+            if (db::IsServerName(path)) {
+                entries.push_back(maintenance::ServerBackupEntry(path));
+            } else {
+                maintenance::BackupEntry e;
+                e.shown = e.entryName = QStringLiteral("cv.mdb");
+                e.file = path;
+                entries.push_back(e);
+            }
+            QElapsedTimer running;
+            running.start();
+            int rebuilds = 0, updates = 0, backups = 0;
+            qint64 longest = 0;
+            QString longestWhat = QStringLiteral("nothing");
+            auto timed = [&](const QString& what, const std::function<void()>& action) {
+                QElapsedTimer t;
+                t.start();
+                action();
+                if (t.elapsed() > longest) {
+                    longest = t.elapsed();
+                    longestWhat = what;
+                }
+            };
+            const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+            for (int i = 0; running.elapsed() < qint64(count) * 1000 && !QFileInfo::exists(stop); ++i) {
+                if (backs) {
+                    const QString problem = maintenance::WriteVerifiedArchive(
+                        folder + QStringLiteral("office01.crb"), folder + QStringLiteral("office.crb.work"), entries);
+                    if (!problem.isEmpty())
+                        throw std::runtime_error("the backup failed: " + problem.toStdString());
+                    ++backups;
+                }
+                std::vector<int32_t> listed;
+                timed(QStringLiteral("rebuild"), [&] {
+                    despatch::BuildDespatchList(*gDB, station);
+                    for (const despatch::JobRow& row : despatch::ReadJobRows(*gDB, station))
+                        if (!row.separator)
+                            listed.push_back(row.ticket.toInt());
+                });
+                ++rebuilds;
+                if (listed.empty())
+                    throw std::runtime_error("the list is empty");
+                despatch::JobEdit edit;
+                edit.delDate = today;
+                const std::vector<int32_t> ticket{listed[size_t(i) % listed.size()]};
+                timed(QStringLiteral("update"), [&] {
+                    const despatch::UpdateResult r = despatch::UpdateJobs(*gDB, gStationID, edit, ticket);
+                    if (!r.message.isEmpty())
+                        throw std::runtime_error(r.message.toStdString());
+                });
+                ++updates;
+                QThread::msleep(250); // the user between two clicks
+            }
+            std::printf("rebuilds %d\nupdates %d\nbackups %d\nlongest %lld %s\n", rebuilds, updates, backups,
+                        static_cast<long long>(longest), qPrintable(longestWhat));
         } else if (mode == QLatin1String("recount")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int done = 0;

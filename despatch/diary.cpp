@@ -6,6 +6,7 @@
 #include "db/transaction.h"
 #include "despatch/joblist.h"
 #include "schema/schema.h"
+#include "schema/stationtables.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -217,7 +218,7 @@ bool Build(const ReportPlace& place, DiaryKind kind, const QDate& todayIn)
 
 } // namespace
 
-QString DiaryTableName(const QString& station) { return QStringLiteral("DD_") + db::SqlNamePart(station); }
+QString DiaryTableName(const QString& station) { return schema::StationTableName(schema::kDiaryPrefix, station); }
 
 void EnsureDiaryTemplate(db::Database& company)
 {

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/storedstamp.h"
 #include "db/db.h"
+#include "schema/stationtables.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
@@ -68,7 +69,7 @@ QStringList CopiedOrderColumns(db::Database& d)
 
 } // namespace
 
-QString JobTableName(const QString& station) { return QStringLiteral("DM_") + db::SqlNamePart(station); }
+QString JobTableName(const QString& station) { return schema::StationTableName(schema::kJobListPrefix, station); }
 
 std::optional<int> DayOf(const QString& text, bool* unreadable)
 {

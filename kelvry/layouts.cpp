@@ -1,6 +1,7 @@
 #include "kelvry/layouts.h"
 
 #include "core/text.h"
+#include "schema/stationtables.h"
 #include "vb/vb.h"
 
 namespace kelvry {
@@ -383,24 +384,24 @@ int CustomCollectionNotePage(const db::RowValues& row, const NoteSettings& s, co
 
 void PrintCustomDeliveryNote(NoteRun& run)
 {
-    RunLayout(run, QStringLiteral("PrnDelCfg3"), QStringLiteral("dn_"), EjectAt::LastLine, CustomDeliveryNotePage);
+    RunLayout(run, QStringLiteral("PrnDelCfg3"), QString::fromLatin1(schema::kDeliveryNotePrefix), EjectAt::LastLine, CustomDeliveryNotePage);
 }
 
 void PrintCustomCollectionNote(NoteRun& run)
 {
-    RunLayout(run, QStringLiteral("PrnColCfg3"), QStringLiteral("cn_"), EjectAt::OwnLineAlways, CustomCollectionNotePage,
+    RunLayout(run, QStringLiteral("PrnColCfg3"), QString::fromLatin1(schema::kCollectionNotePrefix), EjectAt::OwnLineAlways, CustomCollectionNotePage,
               ReadCollectionCompany);
 }
 
 void PrintCollectionNote(NoteRun& run)
 {
-    RunLayout(run, QStringLiteral("PrnColCfg3"), QStringLiteral("cn_"), EjectAt::LastLine, CollectionNotePage,
+    RunLayout(run, QStringLiteral("PrnColCfg3"), QString::fromLatin1(schema::kCollectionNotePrefix), EjectAt::LastLine, CollectionNotePage,
               ReadCollectionCompany);
 }
 
 void PrintDeliveryNote(NoteRun& run)
 {
-    RunLayout(run, QStringLiteral("PrnDelCfg3"), QStringLiteral("dn_"), EjectAt::LastLine, DeliveryNotePage);
+    RunLayout(run, QStringLiteral("PrnDelCfg3"), QString::fromLatin1(schema::kDeliveryNotePrefix), EjectAt::LastLine, DeliveryNotePage);
 }
 
 } // namespace kelvry

@@ -405,16 +405,26 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
                 return QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString());
             sys::MakeReadOnlyForGroup(dumpFile);
         }
+        // A station that waits for a table the dump reads is told whose it is.
+        const db::BusyWork work(uri, QStringLiteral("the backup on station %1").arg(core::gStationID));
+        // Every wait for a table ends: the dump's, and its counts'.
+        const QString wait = QString::number(std::max(1, db::BusyWaitLimit()));
         // The counts and the dump are of one moment: pg_dump works in the snapshot this
         // transaction exports, which stays valid while it is open.
         schema::ServerSession source(uri);
+        source.Exec(QStringLiteral("SET lock_timeout = ") + wait);
         source.Exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         const QString snapshot = source.Value(QStringLiteral("SELECT pg_export_snapshot()"));
-        const auto counts = schema::ServerTableCounts(source);
-        const sys::ProgramRun dump = sys::RunProgram(
-            QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                                        QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--file=") + dumpFile,
-                                        QStringLiteral("--dbname=") + uri});
+        // The tables each station remakes for itself are neither read nor dumped: a station drops
+        // its table under the writers' lock, and a read of it here would hold the whole office
+        // up behind that drop. They are made again at their next use.
+        const auto counts = schema::ServerTableCounts(source, false);
+        QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                              QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--lock-wait-timeout=") + wait};
+        for (const QString& table : schema::ServerStationTables(source))
+            arguments << QStringLiteral("--exclude-table=") + table;
+        arguments << QStringLiteral("--file=") + dumpFile << QStringLiteral("--dbname=") + uri;
+        const sys::ProgramRun dump = sys::RunProgram(QStringLiteral("pg_dump"), arguments);
         source.Exec(QStringLiteral("COMMIT"));
         if (!dump.ok())
             return programProblem(QStringLiteral("The database could not be dumped"), dump);

@@ -93,7 +93,8 @@ void RemoveBackupLeftovers(const QString& folder, const QString& prefix);
 QString SnapshotFile(const QString& file, const QString& snapshot);
 
 // A server database's snapshot: pg_dump's custom format, taken in one snapshot of the database
-// whose every table's row count is noted at the same moment; then checked by restoring it
+// whose every table's row count is noted at the same moment, the tables each station makes for
+// itself (DM_<station> ...) left out and unread; then checked by restoring it
 // (pg_restore) into a scratch database beside it ("<database>_backup_check", made afresh and
 // dropped afterwards) and comparing every table's count. Both programs get an argument list and
 // the server name, never a password (libpq finds it). Returns "" or what went wrong.

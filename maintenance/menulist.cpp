@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "db/quoting.h"
 #include "db/transaction.h"
+#include "schema/stationtables.h"
 #include "shell/menus.h"
 #include "ui/guard.h"
 #include "vb/vb.h"
@@ -59,7 +60,7 @@ void writeFile(const QString& path, const QString& text)
 QString CompileMenuList(db::Database& d, const QString& station)
 {
     const QString list = QStringLiteral("_MenuList");
-    const QString copy = list + QLatin1Char('_') + db::SqlNamePart(station);
+    const QString copy = schema::StationTableName(schema::kMenuListPrefix, station);
     db::Transaction tx(d);
     if (!RecordsetOpens(d, list))
         d.Execute(QStringLiteral("CREATE TABLE [_MenuList] ([No] SHORT, [Name] TEXT(50), [Desc] TEXT(255))"));

@@ -4,6 +4,7 @@
 #include "printing/printdb.h"
 #include "refdata/lookups.h"
 #include "refdata/vat.h"
+#include "schema/stationtables.h"
 #include "vb/vb.h"
 
 #include <QHash>
@@ -286,12 +287,12 @@ bool fillNote(const core::ReportPlace& place, int32_t soNo, const QString& prefi
 
 bool FillDeliveryNote(const core::ReportPlace& place, int32_t soNo)
 {
-    return fillNote(place, soNo, QStringLiteral("dn_"), &deliveryRow);
+    return fillNote(place, soNo, QString::fromLatin1(schema::kDeliveryNotePrefix), &deliveryRow);
 }
 
 bool FillCollectionNote(const core::ReportPlace& place, int32_t soNo)
 {
-    return fillNote(place, soNo, QStringLiteral("cn_"), &collectionRow);
+    return fillNote(place, soNo, QString::fromLatin1(schema::kCollectionNotePrefix), &collectionRow);
 }
 
 } // namespace printing

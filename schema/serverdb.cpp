@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/jettypes.h"
+#include "schema/stationtables.h"
 
 #include <QUrl>
 #include <libpq-fe.h>
@@ -133,17 +134,48 @@ QString ServerSession::Quote(const QString& identifier)
     return out;
 }
 
-std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session)
+namespace {
+
+// The user tables as (schema, table), in name order: read from the catalogue, no table touched.
+std::vector<QStringList> userTables(ServerSession& session)
 {
-    const auto tables = session.Rows(QStringLiteral(
+    return session.Rows(QStringLiteral(
         "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE c.relkind IN ('r', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
         "AND n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%' ORDER BY 1, 2"));
+}
+
+// The data layer keeps a company's tables in the schema main.
+bool stationTable(const QStringList& t)
+{
+    return t.at(0) == QLatin1String("main") && IsStationTable(t.at(1));
+}
+
+QString quotedName(ServerSession& session, const QStringList& t)
+{
+    return session.Quote(t.at(0)) + QLatin1Char('.') + session.Quote(t.at(1));
+}
+
+} // namespace
+
+std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session, bool stationTables)
+{
     std::vector<std::pair<QString, long long>> out;
-    for (const QStringList& t : tables) {
-        const QString name = session.Quote(t.at(0)) + QLatin1Char('.') + session.Quote(t.at(1));
+    for (const QStringList& t : userTables(session)) {
+        if (!stationTables && stationTable(t))
+            continue;
+        const QString name = quotedName(session, t);
         out.emplace_back(name, session.Value(QStringLiteral("SELECT count(*) FROM ") + name).toLongLong());
     }
+    return out;
+}
+
+QStringList ServerStationTables(ServerSession& session)
+{
+    QStringList out;
+    for (const QStringList& t : userTables(session))
+        if (stationTable(t))
+            out << quotedName(session, t);
     return out;
 }
 

@@ -44,8 +44,11 @@ private:
 };
 
 // The user tables of a server database as "schema.table" (each part quoted) with their row counts,
-// in name order; the catalogue tables of the data layer included.
-std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session);
+// in name order; the catalogue tables of the data layer included. Without stationTables, the
+// company's tables each station makes for itself (stationtables.h) are left out, unread.
+std::vector<std::pair<QString, long long>> ServerTableCounts(ServerSession& session, bool stationTables = true);
+// Those tables each station makes for itself, "schema.table" as above, in name order.
+QStringList ServerStationTables(ServerSession& session);
 
 // Makes the empty database a server name names (from template0, owned by the connecting user);
 // DbError when it exists or cannot be made. The server's "postgres" database is used to make it.

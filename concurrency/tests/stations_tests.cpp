@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -799,6 +801,63 @@ TEST_P(StationsBoth, AStationKilledMidWriteLeavesTheLastCommitAndTheOthersGoOn)
     co.db().Execute("UPDATE [LOCK] SET iD = ''");
     runStations(QStringLiteral("balance"), 5);
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10 + kStations * 5 * 1.25);
+}
+
+// The office at work beside its backups: eight stations rebuild their despatch lists and update
+// a listed job over and over while STN1 backs the company up between its own rebuilds. A backup
+// must never hold a station up: no rebuild or update lasts 10 seconds. CV_OFFICE_SECONDS sets
+// how long they work (60 by default; 600 for the ten-minute run, with the test binary run
+// directly, as ctest gives a test 300 seconds).
+TEST_P(StationsBoth, EightStationsRebuildingListsBesideBackupsNeverStandStill)
+{
+    const int seconds = qEnvironmentVariableIsSet("CV_OFFICE_SECONDS") ? qEnvironmentVariableIntValue("CV_OFFICE_SECONDS") : 60;
+    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
+    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 1000, 0, 0)");
+    {
+        // Open deliveries, every one on every station's list.
+        db::Transaction tx(co.db());
+        const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+        for (int so = 1; so <= 200; ++so)
+            co.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, [Date], DDate, TypesNo, Status, Active, DAdr) "
+                            "VALUES (?, 'N', 'MULTI', ?, ?, 3, 5, 1, ?)",
+                            {vb::Variant(so), vb::Variant(today), vb::Variant(today), vb::Variant(QStringLiteral("%1 High St").arg(so))});
+        tx.Commit();
+    }
+    const QString start = co.folder() + QStringLiteral("go");
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < kStations; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CV_STATION_WORKER),
+                 {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("office"), QString::number(seconds), start});
+        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        procs.push_back(std::move(p));
+    }
+    QFile(start).open(QIODevice::WriteOnly);
+    long longest = 0;
+    QString where;
+    for (int i = 0; i < kStations; ++i) {
+        QProcess& p = *procs[size_t(i)];
+        SCOPED_TRACE(QStringLiteral("STN%1").arg(i + 1).toStdString());
+        ASSERT_TRUE(p.waitForFinished((seconds + 240) * 1000)) << "a station did not finish";
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QMap<QString, QString> said;
+        for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            said[line.section(' ', 0, 0)] = line.section(' ', 1);
+        EXPECT_GT(said["rebuilds"].toInt(), 2);
+        EXPECT_EQ(said["updates"], said["rebuilds"]);
+        if (i == 0) {
+            EXPECT_GT(said["backups"].toInt(), 1);
+        }
+        const long ms = said["longest"].section(' ', 0, 0).toLong();
+        EXPECT_LT(ms, 10000) << "stood still in one " << said["longest"].section(' ', 1).toStdString();
+        if (ms > longest) {
+            longest = ms;
+            where = QStringLiteral("STN%1 %2").arg(i + 1).arg(said["longest"].section(' ', 1));
+        }
+    }
+    RecordProperty("longest_wait_ms", int(longest));
+    std::printf("the longest a station stood still: %ld ms (%s)\n", longest, qPrintable(where));
+    EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 
 TEST(SaveLockTable, ANewCompanyHasTheOneFreeRow)

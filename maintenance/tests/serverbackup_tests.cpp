@@ -3,16 +3,24 @@
 #include "maintenance/backup.h"
 #include "maintenance/tests/archive_names.h"
 
+#include "db/db.h"
+#include "despatch/joblist.h"
 #include "schema/serverdb.h"
 #include "sys/system.h"
+#include "testsupport/company_fixture.h"
 #include "testsupport/scratch_server.h"
 
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <zip.h>
 
 using namespace maintenance;
@@ -152,6 +160,73 @@ TEST_F(ServerBackupTest, ArchiveHoldsTheDumpAndAFailureKeepsTheOldGeneration)
         EXPECT_EQ(readFile(archive), before) << c.name;
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("work")))) << c.name;
     }
+}
+
+// A company on the server whose stations have made their own tables (a despatch list, a diary
+// copy, notes) is dumped without them, and without reading them: a station part way through
+// remaking its list holds its table until it commits, and the dump does not wait for it (the
+// office would wait behind the station meanwhile). The restored dump holds every other table with
+// its rows, the note templates among them.
+TEST(ServerBackupOfACompany, LeavesTheStationsOwnTablesOutUnread)
+{
+    testsupport::TempCompany co(false, testsupport::Backend::Server);
+    co.db().Execute("INSERT INTO Customers (CuRef) VALUES ('A1')");
+    co.db().Execute("INSERT INTO So (SoNo, CuRef, [Date], DDate, Status) VALUES (7, 'A1', ?, ?, 5)",
+                    {QDate::currentDate().toString("dd/MM/yyyy"), QDate::currentDate().toString("dd/MM/yyyy")});
+    for (const char* station : {"STN1", "STN2"})
+        despatch::BuildDespatchList(co.db(), QString::fromLatin1(station));
+    co.db().Execute("SELECT * INTO dn_STN1 FROM dn_template");
+    co.db().Execute("SELECT * INTO cn_STN1 FROM cn_template");
+    co.db().Execute("SELECT * INTO DD_STN1 FROM So");
+    {
+        schema::ServerSession s(co.cvPath());
+        QStringList own = schema::ServerStationTables(s);
+        own.sort();
+        EXPECT_EQ(own, QStringList({"\"main\".\"DD_STN1\"", "\"main\".\"DM_STN1\"", "\"main\".\"DM_STN2\"",
+                                    "\"main\".\"cn_STN1\"", "\"main\".\"dn_STN1\""}));
+    }
+
+    // STN1 remaking its list: its transaction holds the table it dropped until it commits, here
+    // after 15 seconds at most.
+    std::atomic<bool> remade{false}, done{false};
+    std::thread station([&] {
+        auto d = db::Database::Open(co.cvPath());
+        db::Transaction tx(*d);
+        // As the rebuild starts (BuildDespatchList, which keeps the busy pointer of the main thread).
+        d->Execute(QStringLiteral("DROP TABLE DM_STN1"));
+        d->Execute(QStringLiteral("SELECT * INTO DM_STN1 FROM So WHERE SoNo = 0"));
+        remade = true;
+        for (int i = 0; i < 1500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tx.Commit();
+        d->Close();
+    });
+    while (!remade)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QTemporaryDir dir;
+    const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
+    QElapsedTimer took;
+    took.start();
+    const QString problem = DumpServerDatabase(co.cvPath(), dump);
+    const qint64 ms = took.elapsed();
+    done = true;
+    station.join();
+    ASSERT_EQ(problem, QString());
+    EXPECT_LT(ms, 10000) << "the dump waited for the station";
+
+    testsupport::ScratchServerDatabase restored;
+    const sys::ProgramRun run = sys::RunProgram(
+        QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + restored.uri(), dump});
+    ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.error.toStdString();
+    schema::ServerSession s(restored.uri());
+    EXPECT_EQ(schema::ServerStationTables(s), QStringList());
+    std::map<QString, long long> counts;
+    for (const auto& [table, count] : schema::ServerTableCounts(s))
+        counts[table] = count;
+    EXPECT_EQ(counts["\"main\".\"SO\""], 1);
+    EXPECT_EQ(counts["\"main\".\"Customers\""], 1);
+    EXPECT_TRUE(counts.count("\"main\".\"dn_template\"") && counts.count("\"main\".\"cn_template\""))
+        << "the note templates are the company's";
 }
 
 } // namespace

@@ -22,8 +22,10 @@ namespace db {
 namespace {
 
 constexpr int kDefaultLimit = 10 * 60 * 1000;
+constexpr int kDefaultTableLimit = 5 * 1000;
 constexpr int kHookAfter = 250;
 std::atomic<int> g_limit{kDefaultLimit};
+std::atomic<int> g_tableLimit{kDefaultTableLimit};
 std::function<void()> g_hook;
 std::atomic<int> g_workSeq{0};
 
@@ -99,6 +101,16 @@ int BusyWaitLimit()
 void SetBusyWaitLimit(int ms)
 {
     g_limit = ms > 0 ? ms : kDefaultLimit;
+}
+
+int TableWaitLimit()
+{
+    return g_tableLimit.load();
+}
+
+void SetTableWaitLimit(int ms)
+{
+    g_tableLimit = ms > 0 ? ms : kDefaultTableLimit;
 }
 
 void SetBusyWaitHook(std::function<void()> hook)
@@ -252,6 +264,16 @@ QString BusyMessageFor(const QString& work)
         return QStringLiteral("The database is in use by another station and did not come free within %1. Try again later.")
             .arg(waited);
     return QStringLiteral("The database is in use by %1 and did not come free within %2. Try again when it has finished.")
+        .arg(work, waited);
+}
+
+QString TableBusyMessageFor(const QString& work)
+{
+    const QString waited = waitText(g_tableLimit.load());
+    if (work.isEmpty())
+        return QStringLiteral("A table this needs is in use elsewhere and did not come free within %1. Try again in a moment.")
+            .arg(waited);
+    return QStringLiteral("A table this needs is in use by %1 and did not come free within %2. Try again when it has finished.")
         .arg(work, waited);
 }
 

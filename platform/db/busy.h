@@ -19,6 +19,13 @@ namespace db {
 int BusyWaitLimit();
 void SetBusyWaitLimit(int ms);
 
+// The longest wait for a table while holding the writers' lock of a server database, in
+// milliseconds: 5 seconds. Every other station's write waits behind that lock meanwhile, so a
+// table held elsewhere (a backup's dump reading it) ends the statement with a message instead
+// of stopping the office. 0 or less brings it back.
+int TableWaitLimit();
+void SetTableWaitLimit(int ms);
+
 // Called on the waiting thread once per wait that lasts more than a quarter of a second.
 void SetBusyWaitHook(std::function<void()> hook);
 
@@ -56,6 +63,8 @@ void BusyWaitLasted();
 QString BusyMessage(sqlite3* db);
 // The same reason for a wait on the registered work given ("" when none is known).
 QString BusyMessageFor(const QString& work);
+// The reason a statement under the writers' lock gave up waiting for a table (TableWaitLimit).
+QString TableBusyMessageFor(const QString& work);
 } // namespace detail
 
 } // namespace db

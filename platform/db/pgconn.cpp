@@ -246,8 +246,9 @@ void PgConn::setSession(const QString& sql)
     m_session = sql;
 }
 
-void PgConn::fail(PGresult* r, const QString& sql)
+void PgConn::fail(PGresult* r, const QString& sql, std::optional<bool> underWritersLock)
 {
+    const bool tableWait = underWritersLock.value_or(inTransaction());
     const QString state = field(r, PG_DIAG_SQLSTATE);
     QString primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
     if (primary.isEmpty())
@@ -277,9 +278,12 @@ void PgConn::fail(PGresult* r, const QString& sql)
     }
     if (state == QLatin1String("23502"))
         throw DbError(QStringLiteral("The statement failed: NOT NULL constraint failed: %1.%2").arg(table, column), sql);
-    // A wait for the writers' lock that ran out.
+    // A wait for a table (or a row) that ran out: under the writers' lock after TableWaitLimit,
+    // else after the busy limit.
     if (state == QLatin1String("55P03"))
-        throw DbError(QStringLiteral("The statement failed: ") + BusyMessageFor(BusyWorkOf(m_uri)), sql);
+        throw DbError(QStringLiteral("The statement failed: ") +
+                          (tableWait ? TableBusyMessageFor(BusyWorkOf(m_uri)) : BusyMessageFor(BusyWorkOf(m_uri))),
+                      sql);
     throw DbError(QStringLiteral("The statement failed: ") + primary, sql);
 }
 
@@ -368,6 +372,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
                             const std::function<void(pg_result*)>& take, Reuse reuse, const Alone* alone, const Ahead* ahead)
 {
     const QString named = jetSql.isEmpty() ? sql : jetSql;
+    const bool underWritersLock = alone || PQtransactionStatus(m_conn) != PQTRANS_IDLE;
     const PgParams p(params);
     QByteArray name;
     bool prepare = false;
@@ -535,7 +540,7 @@ PgConn::Ran PgConn::runOnce(const QString& sql, const std::vector<vb::Variant>& 
         m_kept.remove(sql);
         return Ran::Stale;
     }
-    fail(failed, named);
+    fail(failed, named, underWritersLock);
 }
 
 bool PgConn::execAlone(const QStringList& begin, const QString& busyState, const QString& undo, const QString& sql,

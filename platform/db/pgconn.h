@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -133,7 +134,10 @@ private:
         bool ends = true; // COMMIT after the write, ROLLBACK after a failure
     };
     enum class Ran { Done, Stale, Busy, NotHeld };
-    [[noreturn]] void fail(pg_result* r, const QString& sql);
+    // underWritersLock: the statement ran in a transaction (or a write's own), which holds the
+    // writers' lock, so a table wait that ran out was TableWaitLimit's; by default, whether a
+    // transaction is open now.
+    [[noreturn]] void fail(pg_result* r, const QString& sql, std::optional<bool> underWritersLock = std::nullopt);
     // Busy only for a write alone whose lock was not free.
     // NotHeld only when ahead's rows did not hold.
     Ran run(const QString& sql, const std::vector<vb::Variant>& params, const QString& jetSql, bool singleRow,

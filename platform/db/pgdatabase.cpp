@@ -13,6 +13,7 @@
 #include "db/transaction.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <tuple>
 
@@ -158,10 +159,14 @@ std::shared_ptr<Database> Database::openServer(const QString& uri, bool create)
         c.script(QStringLiteral("BEGIN;") + detail::ServerCatalogueSql() + QStringLiteral("COMMIT;"));
     else if (found.text(0, 1) != QLatin1String("t"))
         // A database made by an earlier build: its functions brought up to date, one station at a time.
-        c.script(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1, 1); SET LOCAL search_path = main, public;")
-                     .arg(detail::kServerWriterLock) +
+        c.script(QStringLiteral("BEGIN; SET LOCAL lock_timeout = %2; SELECT pg_advisory_xact_lock(%1, 1); "
+                                "SET LOCAL search_path = main, public;")
+                     .arg(detail::kServerWriterLock)
+                     .arg(std::max(0, BusyWaitLimit())) +
                  detail::ServerLaterFunctionsSql() + QStringLiteral("COMMIT;"));
-    c.setSession(QStringLiteral("SET client_encoding = 'UTF8'; SET search_path = main, public"));
+    // A read waits for a table no longer than a write waits for the writers' lock.
+    c.setSession(QStringLiteral("SET client_encoding = 'UTF8'; SET search_path = main, public; SET lock_timeout = %1")
+                     .arg(std::max(0, BusyWaitLimit())));
     return d;
 }
 
@@ -197,10 +202,12 @@ bool Database::reopenIfLost()
 }
 
 // BEGIN, then the writers' lock, waited for as long as a busy file is: at once when it is free
-// (one round trip), else a quarter of a second, the wait hook, and the rest of the limit.
+// (one round trip), else a quarter of a second, the wait hook, and the rest of the limit. Once it
+// is held, a statement waits for a table only TableWaitLimit: every other writer waits behind it.
 void Database::serverBegin()
 {
     const int limit = BusyWaitLimit() > 0 ? BusyWaitLimit() : 0;
+    const int tableLimit = TableWaitLimit();
     detail::PgConn& c = server();
     pg_conn* h = c.get();
     const QString key = QStringLiteral("%1, 1").arg(detail::kServerWriterLock);
@@ -226,7 +233,7 @@ void Database::serverBegin()
     bool got = false;
     try {
         const detail::PgResult first =
-            c.execOpening({QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)},
+            c.execOpening({QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(tableLimit)},
                           QStringLiteral("WITH l AS MATERIALIZED (SELECT pg_try_advisory_xact_lock(%1) AS got) "
                                          "SELECT got, CASE WHEN got THEN %2 END FROM l")
                               .arg(key, detail::KeepCountersExpr(c, tx)),
@@ -248,7 +255,7 @@ void Database::serverBegin()
                                              .arg(key));
         if (!bad) {
             try {
-                c.execOpening({QStringLiteral("RELEASE cv_wait"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)},
+                c.execOpening({QStringLiteral("RELEASE cv_wait"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(tableLimit)},
                               detail::KeepCountersSql(c, tx), {}, QStringLiteral("BEGIN"));
             } catch (...) {
                 PQclear(PQexec(h, "ROLLBACK"));
@@ -294,11 +301,10 @@ long Database::serverWrite(const QString& sql, const std::vector<vb::Variant>& p
         return c.exec(sql, params, jetSql, detail::Reuse::Kept).affected();
     // Alone, the write goes with its whole transaction in one round trip when the writers' lock
     // is free at once (a wait of a millisecond); else it is waited for as serverBegin waits.
-    const int limit = BusyWaitLimit() > 0 ? BusyWaitLimit() : 0;
     detail::PgResult r;
     QStringList begin{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = 1"),
                       QStringLiteral("SELECT pg_advisory_xact_lock(%1, 1)").arg(detail::kServerWriterLock),
-                      QStringLiteral("SET LOCAL lock_timeout = %1").arg(limit)};
+                      QStringLiteral("SET LOCAL lock_timeout = %1").arg(TableWaitLimit())};
     const bool counters = !TakesNoCounter(sql);
     if (counters) {
         detail::FindCounters(c);

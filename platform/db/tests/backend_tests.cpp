@@ -5,7 +5,11 @@
 #include "db/busy.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <libpq-fe.h>
+#include <thread>
 
 namespace {
 
@@ -289,6 +293,90 @@ TEST_F(BackendOnServer, EveryTableIndexesItsRowKey)
     PQclear(r);
     EXPECT_TRUE(tables.contains("So") && tables.contains("Plain") && tables.contains("SoCopy")) << tables.join(' ').toStdString();
     EXPECT_EQ(unindexed, QStringList());
+}
+
+// Another session of the server holding a table from a statement of its own in an open
+// transaction (a backup reading it, a station part way through dropping it), until it is let go
+// or 20 seconds have passed, whichever is first: a wait that has no bound still ends.
+class TableHolder {
+public:
+    TableHolder(const QString& uri, const char* statement)
+    {
+        m_conn = PQconnectdb(uri.toUtf8().constData());
+        for (const char* sql : {"BEGIN", "SET search_path = main", statement}) {
+            PGresult* r = PQexec(m_conn, sql);
+            EXPECT_NE(PQresultStatus(r), PGRES_FATAL_ERROR) << PQresultErrorMessage(r);
+            PQclear(r);
+        }
+        m_thread = std::thread([this] {
+            for (int i = 0; i < 2000 && !m_letGo; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        });
+    }
+    ~TableHolder()
+    {
+        m_letGo = true;
+        m_thread.join();
+        PQfinish(m_conn);
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+    std::atomic<bool> m_letGo{false};
+    std::thread m_thread;
+};
+
+// A statement waits for a table another session holds no longer than its bound, and then says
+// what holds it: under the writers' lock, where every other station's write waits behind it,
+// TableWaitLimit (5 seconds); outside a transaction, as long as a write waits for the writers'
+// lock. Only a server has tables of their own to wait for; a file's writers wait for each other
+// as WritersFollowEachOther shows.
+TEST_F(BackendOnServer, ATableWaitEndsWithinItsBoundSayingWhatHoldsTheTable)
+{
+    const int limit = db::BusyWaitLimit();
+    struct Case {
+        const char* name;
+        const char* holder; // what the other session does with the table
+        int busyLimit; // the busy limit the station's connection opens with
+        bool inTransaction; // the station's statement runs under the writers' lock
+        const char* statement;
+        int bound; // ms
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a drop while a backup reads the table", "SELECT count(*) FROM \"Types\"", 30000, true, "DROP TABLE Types", 5000,
+         "A table this needs is in use by the backup on station STN9 and did not come free within 5 seconds."},
+        {"a read while a station drops the table", "LOCK TABLE \"Types\" IN ACCESS EXCLUSIVE MODE", 2000, false,
+         "SELECT Count(*) FROM Types", 2000,
+         "The database is in use by the backup on station STN9 and did not come free within 2 seconds."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::SetBusyWaitLimit(c.busyLimit);
+        auto station = db::Database::Open(cvPath);
+        const db::BusyWork work(cvPath, QStringLiteral("the backup on station STN9"));
+        const TableHolder holder(cvPath, c.holder);
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            if (c.inTransaction) {
+                db::Transaction tx(*station);
+                station->Execute(QString::fromLatin1(c.statement));
+                tx.Commit();
+            } else {
+                station->Value(QString::fromLatin1(c.statement));
+            }
+            ADD_FAILURE() << "the statement did not wait";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.said))) << e.message().toStdString();
+        }
+        EXPECT_GE(waited.elapsed(), c.bound - 100);
+        EXPECT_LT(waited.elapsed(), c.bound + 2000);
+        station->Close();
+    }
+    db::SetBusyWaitLimit(limit);
+    EXPECT_EQ(cv->Value("SELECT Count(*) FROM Types").toLong(), 2) << "the table is there, as it was";
 }
 
 } // namespace
