@@ -200,10 +200,9 @@ bool RunReportFile(const QString& reportFile, const QString& tableDatabase,
         if (w != Watched::Made)
             return w != Watched::Empty;
     }
-    // The printer is settled before the run: an unknown name prints nothing and writes no copy.
-    if (report::FindPrinter(printerName).isEmpty())
-        throw report::ReportError(QStringLiteral("%1: there is no printer named \"%2\"").arg(reportFile, printerName));
-    gReport->Print(printerName, copies.value_or(1));
+    // The printer is settled before the run: an unknown name prints nothing and writes no copy;
+    // no name prints on the default printer.
+    gReport->Print(report::PrintDevice(reportFile, printerName), copies.value_or(1));
     if (!pdfFile.isEmpty())
         gReport->ExportPdf(pdfFile);
     return true;

@@ -149,7 +149,7 @@ bool RunDrvDayReport(const ReportPlace& place, const QDate& from, const QDate& t
         return PreviewReport({place.db.Name(), [&](db::Database& company) { return BuildDrvDayTable(place.On(company), from, to); }});
     if (BuildDrvDayTable(place, from, to) == 0)
         return false;
-    gReport->Print(report::PrinterOrDefault(printerName));
+    gReport->Print(report::PrintDevice(gReport->FileName(), printerName, true));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "despatch/frmRptSOL.h"
 
+#include "core/files.h"
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -106,10 +107,12 @@ void frmRptSOL::cmdRep_Click()
     SetOpt(gStationID, kParams, ParamsText());
     wait.restore();
     // A printer name that matches none prints on the default printer.
-    reports::RunStationReport(ProgramReportPlace(), reports::ReportTables::Misc, QStringLiteral("skipsoutlist.rpt"), {},
-                              chkPreview->isChecked(),
-                              chkPreview->isChecked() ? cboPrinter->currentText()
-                                                      : report::PrinterOrDefault(cboPrinter->currentText()));
+    const ReportPlace place = ProgramReportPlace();
+    const QString file = QStringLiteral("skipsoutlist.rpt");
+    reports::RunStationReport(place, reports::ReportTables::Misc, file, {}, chkPreview->isChecked(),
+                              chkPreview->isChecked()
+                                  ? cboPrinter->currentText()
+                                  : report::PrintDevice(AddBackslash(place.reportsDir) + file, cboPrinter->currentText(), true));
 }
 
 void ShowSkipsOutList()

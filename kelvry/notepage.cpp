@@ -138,9 +138,29 @@ CompanyTexts ReadCollectionCompany(db::Database& cv)
 
 void Page::clear()
 {
-    lines = QStringList(35);
-    for (int i = 1; i <= 33; ++i)
-        lines[i] = QString(80, QLatin1Char(' '));
+    m_placed = std::vector<std::vector<Placed>>(35);
+}
+
+void Page::place(int line, int column, const QString& text)
+{
+    m_placed.at(size_t(line)).push_back({std::max(column, 0), vb::OneLineText(text)});
+}
+
+QString Page::line(int n) const
+{
+    if (n < 1 || n > 33)
+        return QString();
+    const std::vector<Placed>& placed = m_placed[size_t(n)];
+    QString out(80, QLatin1Char(' '));
+    for (const Placed& p : placed) {
+        // One blank is kept before the next text, so a cut value never reads as part of it.
+        int room = -1;
+        for (const Placed& other : placed)
+            if (other.column > p.column && (room < 0 || other.column - p.column - 1 < room))
+                room = std::max(other.column - p.column - 1, 1);
+        out = OverlayText(out, p.column, room < 0 ? p.text : p.text.left(room));
+    }
+    return out;
 }
 
 void Page::placeCompanyHeader(const CompanyTexts& c)
@@ -161,7 +181,9 @@ void Page::placeCompanyHeader(const CompanyTexts& c)
 
 QByteArray NoteBytes(const Page& page, int last, const NoteSettings& s, EjectAt eject)
 {
-    QStringList lines = page.lines;
+    QStringList lines(last + 1);
+    for (int i = 1; i <= last; ++i)
+        lines[i] = page.line(i);
     if (s.pageEject && eject == EjectAt::LastLine)
         lines[last] += QChar(12);
     const QString margin(std::max(s.leftMargin, 0), QLatin1Char(' '));

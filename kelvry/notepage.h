@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace kelvry {
@@ -74,15 +75,25 @@ CompanyTexts ReadCompany(db::Database& cv);
 // by the row's WTxfrID (even an empty one) when Comp has a row.
 CompanyTexts ReadCollectionCompany(db::Database& cv);
 
-// Page lines 1 to 33 of 80 spaces (0 and 34 unused).
+// Page lines 1 to 33 of 80 spaces (0 and 34 unused), and the texts placed on them.
 struct Page {
-    QStringList lines = QStringList(35);
     void clear();
     // The text on one line of the page: a line break or a control character from the data must
     // not move what follows on a pre-printed form.
-    void place(int line, int column, const QString& text) { lines[line] = OverlayText(lines[line], column, vb::OneLineText(text)); }
+    void place(int line, int column, const QString& text);
     // Lines 1 to 6: company, address and postcode on the left, the labelled numbers at 56.
     void placeCompanyHeader(const CompanyTexts& c);
+    // The line as it is printed: its texts put in as they were placed (OverlayText), each cut
+    // to leave one blank before the next text to its right on the line, so a long value never
+    // runs into a label or value placed after it.
+    QString line(int n) const;
+
+private:
+    struct Placed {
+        int column;
+        QString text;
+    };
+    std::vector<std::vector<Placed>> m_placed = std::vector<std::vector<Placed>>(35);
 };
 
 // The layout's own part: fills the page from the note row and returns its last line.

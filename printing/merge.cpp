@@ -196,10 +196,13 @@ QString markerText(const QString& content, int width)
     case 'R':
         return width <= 0 ? QString() : core::PadLeft(value, width);
     case 'M': {
-        // The whole amount, whatever the marker's width: a cut amount would misstate it.
+        // The whole amount, whatever the marker's width: a cut amount would misstate it. Wider
+        // than its marker, it keeps a blank before what follows, never running into it.
         const QString money = vb::Format(vb::Val(value), QStringLiteral("#0.00"));
-        if (money.size() >= width)
-            return width <= 0 ? QString() : money;
+        if (width <= 0)
+            return QString();
+        if (money.size() > width)
+            return money + QLatin1Char(' ');
         return core::PadLeft(money, width);
     }
     default:

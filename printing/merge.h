@@ -16,7 +16,8 @@
 //   more than 10 lines or a section without its ".si" line is a TemplateError.
 // - A printed document is always the ticket asked for: a ".TK" line only sets the layout value
 //   (the editor's preview may honour it through MergeOptions).
-// - A money marker («SOOrderTotal:M» ...) narrower than its amount prints the whole amount.
+// - A money marker («SOOrderTotal:M» ...) narrower than its amount prints the whole amount and
+//   a blank after it, so the amount never runs into the marker or text that follows.
 // - Lines beyond the page go on the next page: a full page is its top margin, page length minus
 //   both margins of lines, and its bottom margin; the last page is not padded.
 // - Negative layout values count as 0 (a page length at least 1 line).

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <functional>
+#include <optional>
 
 namespace printing {
 
@@ -261,16 +262,27 @@ bool SavePrintOptions(db::Database& d, const QString& station, const PrintOption
     if (!optionsStorable(o, error))
         return false;
     const auto values = ComposePrintKeys(o);
-    // The options as the screen would show them now, read without adding a row.
-    const auto shown = ComposePrintKeys(readOptions([&](const QString& key) { return core::PeekOpt(d, station, key); }));
+    // A row is unchanged only when it is stored and holds the value: a missing row, or the empty
+    // one a first read makes, is written even where the screen shows it as the save composes it.
+    auto stored = [&](const QString& stn, const QString& key) -> std::optional<QString> {
+        const auto row = d.Row(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?"), {stn, key});
+        if (!row || (*row)[QStringLiteral("Opts")].isNull())
+            return std::nullopt;
+        return (*row).Text(QStringLiteral("Opts"));
+    };
     db::Transaction tx(d);
     for (size_t i = 0; i < values.size(); ++i) {
         const auto& [key, value] = values[i];
-        if (value == shown[i].second)
-            continue;
-        core::SetOpt(d, station, key, value, int(i) < kRecordKeys);
-        if (changed)
-            *changed = true;
+        QStringList rows{station};
+        if (int(i) < kRecordKeys)
+            rows << QStringLiteral("#");
+        for (const QString& stn : rows) {
+            if (stored(stn, key) == value)
+                continue;
+            core::SetOpt(d, stn, key, value);
+            if (changed)
+                *changed = true;
+        }
     }
     tx.Commit();
     return true;

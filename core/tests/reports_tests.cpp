@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/reports.h"
 #include "db/db.h"
+#include "testsupport/printers.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
@@ -119,12 +120,18 @@ TEST_F(ReportRunTest, UnknownPrinterPrintsNothingAndWritesNoCopy)
 {
     const QString pdf = out.filePath("copy.pdf");
     ui::ScriptedModals modals; // no viewer, no box
-    for (const QString& name : {QString(), QString("No Such Printer 42")}) {
+    // No name goes to the default printer, of which this process has none here.
+    testsupport::DefaultPrinterAs none{QString()};
+    const std::pair<QString, QString> cases[] = {
+        {QString(), ": no printer is chosen and this computer has no default printer"},
+        {"No Such Printer 42", ": there is no printer named \"No Such Printer 42\""},
+    };
+    for (const auto& [name, said] : cases) {
         try {
             RunReportFile(kSample, gDBFile, {}, false, name, 1, pdf);
             ADD_FAILURE() << "printed on " << name.toStdString();
         } catch (const report::ReportError& e) {
-            EXPECT_EQ(e.message(), kSample + ": there is no printer named \"" + name + "\"");
+            EXPECT_EQ(e.message(), kSample + said);
         }
     }
     EXPECT_FALSE(QFileInfo::exists(pdf));

@@ -7,10 +7,13 @@
 #include "despatch/tests/despatch_fixture.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/printers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace despatch;
 using despatch_test::Day;
@@ -138,6 +141,45 @@ TEST_P(SkipsOutTestBoth, RemembersTheChoicesOfEachStation)
     frmRptSOL other;
     EXPECT_EQ(other.cboType->currentText(), "ALL");
     EXPECT_FALSE(other.chkPreview->isChecked());
+}
+
+// Printed (Preview unticked), the list goes to the printer named, else to the default printer;
+// a computer without one says so plainly.
+TEST_P(SkipsOutTestBoth, PrintsOnTheDefaultPrinterWhenNoneIsNamed)
+{
+    const struct {
+        const char* printer;
+        const char* said; // without a default printer
+    } cases[] = {
+        {"", "skipsoutlist.rpt: no printer is chosen and this computer has no default printer"},
+        {"Nowhere", "skipsoutlist.rpt: there is no printer named \"Nowhere\" and this computer has no default printer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        testsupport::DefaultPrinterAs none{QString()};
+        frmRptSOL form;
+        form.chkPreview->setChecked(false);
+        form.cboPrinter->setEditText(c.printer);
+        modals.expectMsg(c.said);
+        testsupport::userClick(form.findChild<QPushButton*>("cmdRep"));
+        checkModals();
+    }
+    const QString queue = testsupport::PdfQueue();
+    if (queue.isEmpty())
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: the list was not printed (make printer)";
+    testsupport::DefaultPrinterAs pdf(queue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        frmRptSOL form;
+        form.chkPreview->setChecked(false);
+        form.cboPrinter->setEditText(c.printer);
+        testsupport::userClick(form.findChild<QPushButton*>("cmdRep")); // no box
+        checkModals();
+        const QString job = testsupport::WaitForPdfJob("*Skips*Out*.pdf", start);
+        EXPECT_FALSE(job.isEmpty()) << "no job in " << testsupport::CupsPdfFolder().toStdString();
+        QFile::remove(job);
+    }
 }
 
 TEST_P(SkipsOutTestBoth, ReportsMenuPreviewsTheList)

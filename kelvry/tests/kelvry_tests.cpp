@@ -770,3 +770,147 @@ TEST_P(KelvryTestBoth, ThePlrn01CollectionNoteWithoutACompanyRow)
     EXPECT_EQ(lines[23], QByteArray("      Disp Site: Unknown\r"));
     EXPECT_EQ(lines[24], QByteArray("     Txfr St No: WT-42\r"));
 }
+
+namespace {
+
+// A text of exactly size characters made of seed and spaces, the last one no space: the longest
+// value corvane writes into a column of that size.
+QString Sized(const QString& seed, int size)
+{
+    QString t;
+    while (t.size() < size)
+        t += seed + QLatin1Char(' ');
+    t.truncate(size);
+    if (t.endsWith(QLatin1Char(' ')))
+        t[size - 1] = QLatin1Char('x');
+    return t;
+}
+
+} // namespace
+
+// Every field of every note kind filled to its column's size (the company row too): a value
+// longer than the room left before the next item on its line is cut there, so every label and
+// value placed after it stands whole at its own place. The pages are kept byte for byte.
+TEST_P(KelvryTestBoth, ValuesLongerThanTheirRoomNeverOverwriteTheNextItem)
+{
+    db().Execute(QStringLiteral("UPDATE Comp SET Company = ?, Address1 = ?, Address2 = ?, Address3 = ?, Address4 = ?, "
+                                "PostCode = ?, Telephone = ?, Fax = ?, VATRegNo = ?, CoRegNo = ?, WTxfrID = ?, "
+                                "WMgmtPermit = ?, ShortName = ?"),
+                 {Sized("Company", 100), Sized("Address1", 60), Sized("Address2", 60), Sized("Address3", 60),
+                  Sized("Address4", 60), Sized("PC", 10), Sized("Tel", 20), Sized("Fax", 20), Sized("VAT", 20),
+                  Sized("CoReg", 20), Sized("WTxfr", 20), Sized("Permit", 20), Sized("Short", 50)});
+    const QString name = QStringLiteral("Smith & Sons \"Quality\" <Builders> Northbridge Yard");
+    const std::vector<std::pair<QString, QString>> delivery = {
+        {"Name", name},
+        {"Company", Sized("Company", 50)},
+        {"Address", Sized("Address", 255)},
+        {"PostCode", Sized("PC", 10)},
+        {"Telephone", Sized("Tel", 20)},
+        {"Mobile", Sized("Mob", 20)},
+        {"Paid", Sized("Paid", 10)},
+        {"OnRoad", Sized("OnRoad", 20)},
+        {"OnRdPermit", Sized("Permit", 15)},
+        {"SmallLorry", Sized("Small", 20)},
+        {"Account", Sized("Account", 20)},
+        {"Skip", Sized("Skip", 10)},
+        {"SkipDesc", Sized("SkipDesc", 50)},
+        {"Serial", Sized("Serial", 20)},
+        {"PaymentTy", Sized("PayType", 50)},
+        {"Exch", Sized("Exch", 80)},
+        {"WasteRef", Sized("Ref", 50)},
+        {"WasteDesc", Sized("Waste", 255)},
+        {"Notes", Sized("Notes", 255)},
+        {"Ticket", Sized("9", 20)},
+        {"TicketDate", "15/12/2026"},
+        {"Date", "16/12/2026"},
+        {"Time", Sized("Time", 20)},
+        {"Registration", Sized("Reg", 20)},
+        {"Driver", Sized("Driver", 50)},
+        {"Customer", Sized("Cust", 10)},
+        {"FreeText", ""},
+        {"Item1", Sized("Item1", 150)},
+        {"Item1Net", "123456789012.5"},
+        {"Item2", Sized("Item2", 54)},
+        {"Item2Net", "25"},
+        {"Item3", Sized("Item3", 40)},
+        {"Item3Net", "1.5"},
+        {"Item4", ""},
+        {"Item4Net", ""},
+        {"OrderNet", "123456789039.00"},
+        {"OrderVAT", "24691357807.80"},
+        {"DeliveryA2Z", Sized("A2Z", 50)},
+    };
+    const std::vector<std::pair<QString, QString>> collection = {
+        {"Customer", Sized("Cust", 10)},
+        {"Company", name},
+        {"Address", Sized("Address", 255)},
+        {"PostCode", Sized("PC", 10)},
+        {"Telephone", Sized("Tel", 20)},
+        {"Mobile", Sized("Mob", 20)},
+        {"OnRoad", Sized("OnRoad", 20)},
+        {"OnRdPermit", Sized("Permit", 15)},
+        {"SmallLorry", Sized("Small", 20)},
+        {"Description", Sized("Description", 50)},
+        {"Exch", Sized("Exch", 80)},
+        {"WasteRef", Sized("Ref", 50)},
+        {"WasteDesc", Sized("Waste", 255)},
+        {"Notes", Sized("Notes", 255)},
+        {"Ticket", Sized("9", 20)},
+        {"Date", "15/12/2026"},
+        {"Registration", Sized("Reg", 20)},
+        {"Driver", Sized("Driver", 50)},
+    };
+    struct At {
+        int line, position; // print position from 1
+        const char* text;
+    };
+    struct Case {
+        const char* document;
+        const char* site;
+        const char* key;
+        const char* prefix;
+        const char* left;
+        const std::vector<std::pair<QString, QString>>* row;
+        const char* expected;
+        std::vector<At> items; // the labels and values a longer text before them would run into
+    } cases[] = {
+        {"D", "SITE01", "PrnDelCfg3", "dn_", "2", &delivery, "long_delivery.txt",
+         {{1, 54, "Tel: Tel Tel Tel Tel Tel"}, {2, 54, "Fax: "}, {3, 47, "VAT Reg No: "}, {4, 47, "Co. Reg No: "},
+          {5, 48, "Waste Stn: "}, {6, 45, "Waste Permit: "}, {8, 47, "Invoice No: 9 9 9"}, {9, 53, "Date: Tue 15/12/2026"},
+          {10, 47, "Deliver On: Wed 16/12/2026"}, {11, 53, "Time: Time"}, {12, 52, "Lorry: Reg"}, {13, 51, "Driver: Driver"},
+          {14, 49, "Cust Ref: Cust"}, {21, 59, "123456789012.50"}, {22, 3, "Item2"}, {22, 57, ":    25.00"},
+          {23, 59, "    1.50"},
+          {24, 54, "Net: 123456789039.00"}, {25, 54, "VAT: 24691357807.80"}, {26, 52, "Total: 148148146846.80"}}},
+        {"C", "SITE01", "PrnColCfg3", "cn_", "2", &collection, "long_collection.txt",
+         {{1, 54, "Tel: "}, {3, 47, "VAT Reg No: "}, {5, 48, "Waste Stn: "}, {8, 51, "Ticket: 9 9 9"},
+          {9, 53, "Date: Tue 15/12/2026"}, {10, 52, "Lorry: Reg"}, {11, 51, "Driver: Driver"}, {12, 49, "Cust Ref: Cust"}}},
+        {"D", "PLRN01", "PrnDelCfg3", "dn_", "3", &delivery, "long_plrn01_delivery.txt",
+         {{1, 63, "Tel: Tel"}, {2, 63, "Fax: Fax"}, {3, 56, "VAT Reg No: VAT"}, {4, 56, "Co. Reg No: CoReg"},
+          {5, 57, "Waste Stn: WTxfr"}, {6, 54, "Waste Permit: Permit"}, {8, 55, "Invoice No: 9 9"}, {9, 61, "Date: Tue 15/12/2026"},
+          {10, 55, "Deliver On: Wed 16/12/2026"}, {11, 61, "Time: Time"}, {12, 60, "Lorry: Reg"}, {13, 59, "Driver: Driver"},
+          {14, 57, "Cust Ref: Cust"}, {17, 66, " 123456789012.50"}, {18, 67, "   25.00"}, {19, 67, "    1.50"}}},
+        {"C", "PLRN01", "PrnColCfg3", "cn_", "3", &collection, "long_plrn01_collection.txt",
+         {{1, 55, "Tel: Tel"}, {11, 65, "SITE"}, {12, 60, "Short"}, {14, 52, "Lorry: Reg"}, {15, 53, "Skip: Description"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        saveNoteRow(QLatin1String(c.prefix), *c.row);
+        setRecord(QLatin1String(c.key), "0", QLatin1String(c.left), true, false, false, out());
+        ui::ScriptedModals modals;
+        ASSERT_EQ(run(args(QLatin1String(c.document), QLatin1String(c.site)), modals), kExitDone);
+        const QByteArray bytes = ReadBytes(out());
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (const At& a : c.items) {
+            ASSERT_GE(lines.size(), a.line);
+            EXPECT_EQ(lines[a.line - 1].mid(a.position - 1, qstrlen(a.text)), QByteArray(a.text))
+                << "line " << a.line << ": " << lines[a.line - 1].toStdString();
+        }
+        const QByteArray expected = ReadBytes(QStringLiteral(CV_KELVRY_EXPECTED_DIR "/") + QLatin1String(c.expected));
+        if (bytes != expected) {
+            QFile actual(QDir::temp().filePath(QLatin1String(c.expected) + QStringLiteral(".actual")));
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(bytes);
+        }
+        EXPECT_EQ(bytes, expected) << "the page printed is in " << c.expected << ".actual of the temporary folder";
+    }
+}

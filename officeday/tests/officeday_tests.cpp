@@ -880,15 +880,19 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
          },
          [](QWidget* f) { testsupport::userClick(static_cast<freetext::frmQuikUpd*>(f)->Command2); }, false},
         {"Sales Buttons Config", [] { return std::unique_ptr<QWidget>(new sales::frmButtons); }, button("cmdSave"), false},
-        {"Printing Options", [] { return std::unique_ptr<QWidget>(new printing::frmPrnOptions); }, button("cmdSave"), false},
+        // A station's first Save stores the print rows it has not got yet.
+        {"Printing Options", [] { return std::unique_ptr<QWidget>(new printing::frmPrnOptions); }, button("cmdSave"), true},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         if (form.savedFirst) {
             ui::ScriptedModals any;
             any.expectMsg(QString());
+            // A save that reloads the settings reads the computer's station ID; the day's is kept.
+            const QString station = core::gStationID;
             auto f = form.open();
             form.save(f.get());
+            core::gStationID = station;
         }
         savedUnchanged(form.open, form.save);
     }

@@ -195,10 +195,20 @@ QString FindPrinter(const QString& name)
     return QString();
 }
 
-QString PrinterOrDefault(const QString& name)
+QString PrintDevice(const QString& what, const QString& name, bool orDefault)
 {
     const QString found = FindPrinter(name);
-    return found.isEmpty() ? DefaultPrinter() : found;
+    if (!found.isEmpty())
+        return found;
+    if (!name.isEmpty() && !orDefault)
+        throw ReportError(QStringLiteral("%1: there is no printer named \"%2\"").arg(what, name));
+    const QString fallback = DefaultPrinter();
+    if (!fallback.isEmpty())
+        return fallback;
+    if (name.isEmpty())
+        throw ReportError(QStringLiteral("%1: no printer is chosen and this computer has no default printer").arg(what));
+    throw ReportError(
+        QStringLiteral("%1: there is no printer named \"%2\" and this computer has no default printer").arg(what, name));
 }
 
 QString FindPrinterWithPort(const QString& text)
@@ -215,9 +225,7 @@ QString FindPrinterWithPort(const QString& text)
 
 void Report::Print(const QString& printerName, int copies)
 {
-    const QString device = FindPrinter(printerName);
-    if (device.isEmpty())
-        throw ReportError(QStringLiteral("%1: there is no printer named \"%2\"").arg(FileName(), printerName));
+    const QString device = PrintDevice(FileName(), printerName);
     auto doc = Run();
     QPrinter printer(QPrinterInfo::printerInfo(device), QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);

@@ -170,8 +170,10 @@ QStringList PrinterNames();
 QStringList PrinterNamesWithPorts();
 // The first printer whose device name equals name without regard to case; "" when none.
 QString FindPrinter(const QString& name);
-// FindPrinter's printer, or the system's default printer when none matches.
-QString PrinterOrDefault(const QString& name);
+// The printer a print on name goes to: FindPrinter's; with no name, or with orDefault a name that
+// matches none, the system's default printer. When there is none, a ReportError that starts
+// with what (the report) and says which printer is missing.
+QString PrintDevice(const QString& what, const QString& name, bool orDefault = false);
 // The first printer whose "<device name> on <port>" equals text without regard to case; "".
 QString FindPrinterWithPort(const QString& text);
 // The device name of the system's default printer; "" when there is none.
@@ -217,7 +219,8 @@ public:
     std::shared_ptr<const Document> Run(const RunWatcher& watcher = {}, db::Database* connection = nullptr);
 
     // Prints the whole report on the printer of that device name (compared without regard to
-    // case), copies times, without a dialog. An unknown name is a ReportError; nothing prints.
+    // case), or on the default printer when the name is "", copies times, without a dialog. An
+    // unknown name, or no name and no default printer, is a ReportError; nothing prints.
     void Print(const QString& printerName, int copies = 1);
     void ExportPdf(const QString& path);
 

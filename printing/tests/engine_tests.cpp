@@ -44,7 +44,8 @@ TEST_P(EngineTestBoth, MarkersPrintTheirValueInTheirWidthAndFormat)
         {"[«CuCuRef.0»]", "[]"},
         {"[«SONet:M.12»]", "[      205.00]"}, // the current (first) price line
         {"[«SOOrderTotal:M.12»]", "[      276.00]"},
-        {"[«SOOrderTotal:m.4»]", "[276.00]"}, // a narrow money marker shows the whole amount
+        {"[«SOOrderTotal:m.4»]", "[276.00 ]"}, // a narrow money marker shows the whole amount, then a blank
+        {"[«SOOrderTotal:M.6»]", "[276.00]"}, // an amount as wide as its marker needs none
         {"[«SOOrderTotal»]", "[276           ]"}, // totals are plain numbers
         {"[«SOVATAmt:R.8»]", "[      41]"},
         {"[«CuCuRef:Z.8»]", "[]"}, // an unknown format prints nothing

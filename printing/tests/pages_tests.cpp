@@ -93,3 +93,75 @@ TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
         EXPECT_EQ(readBytes(folder + QStringLiteral("delivery.txt")), readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/delivery.txt")));
     }
 }
+
+namespace {
+
+// A text of exactly size characters made of seed and spaces, the last one no space: the longest
+// value its column holds.
+QString Sized(const QString& seed, int size)
+{
+    QString t;
+    while (t.size() < size)
+        t += seed + QLatin1Char(' ');
+    t.truncate(size);
+    if (t.endsWith(QLatin1Char(' ')))
+        t[size - 1] = QLatin1Char('x');
+    return t;
+}
+
+} // namespace
+
+// Every value the shipped note templates print filled to its column's size, amounts wider than
+// their markers among them: each value keeps to its marker's width, or, an amount printed whole,
+// keeps a blank before what follows it, so every label of the line stands whole after it. The
+// pages are kept byte for byte.
+TEST_P(PagesTestBoth, ValuesLongerThanTheirMarkersNeverRunIntoTheNextItem)
+{
+    const int32_t order = saveOrder();
+    const std::vector<vb::Variant> key{order};
+    db().Execute(QStringLiteral("UPDATE So SET BName = ?, DContact = ?, DName = ?, DAdr = ?, DPc = ?, DTel = ?, DMob = ?, "
+                                "DNotes = ?, DTime = ?, CTime = ? WHERE SoNo = ?"),
+                 {Sized("BName", 50), Sized("Contact", 50), QStringLiteral("Smith & Sons \"Quality\" <Builders> Northbridge Yard"),
+                  Sized("Address", 255), Sized("PC", 10), Sized("Tel", 20), Sized("Mob", 20), Sized("Notes", 225),
+                  Sized("Morning", 15), Sized("Evening", 15), order});
+    db().Execute(QStringLiteral("UPDATE Types SET Description = ? WHERE TypesNo = (SELECT TypesNo FROM So WHERE SoNo = ?)"),
+                 {Sized("Skip", 50), order});
+    for (const char* lorries : {"Lorries", "Lorries2"})
+        db().Execute(QStringLiteral("UPDATE %1 SET Reg = ?, [Name] = ?").arg(QLatin1String(lorries)), {Sized("Reg", 20), Sized("Driver", 50)});
+    db().Execute(QStringLiteral("UPDATE SO_Waste SET Code = ?, [Desc] = ? WHERE SoNo = ?"), {Sized("C", 10), Sized("Waste", 255), order});
+    db().Execute(QStringLiteral("UPDATE SOItems SET Description = ?, Net = 123456789.5, VATAmt = 24691357.9 WHERE SoNo = ? AND ItemNo = 1"),
+                 {Sized("Item", 150), order});
+    db().Execute(QStringLiteral("UPDATE Comp SET Company = ?, [1LineAddr] = ?, Telephone = ?, DelBottomLine = ?, ColBottomLine = ?"),
+                 {Sized("Company", 100), Sized("Address", 255), Sized("Tel", 20), Sized("Bottom", 255), Sized("Bottom", 255)});
+    struct At {
+        int line, position; // line of the file from 1, print position from 1
+        const char* text;
+    };
+    const struct {
+        const char* layout;
+        const char* expected;
+        std::vector<At> items;
+    } cases[] = {
+        {"Delivery.lyt", "long_delivery.txt",
+         {{10, 51, "Skip: Skip Skip"}, {12, 27, "Contact: Contact"}, {13, 42, "Mobile: Mob"}, {14, 36, "Lorry: Reg"},
+          {14, 55, "Driver: Driver"}, {18, 56, "123456789.50 24691357.90"}, {20, 54, "Net total: 123456814.50"}}},
+        {"Collection.lyt", "long_collection.txt",
+         {{11, 29, "Contact: Contact"}, {12, 44, "Mobile: Mob"}, {13, 38, "Lorry: Reg"}, {13, 57, "Driver: Driver"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString out = file(QStringLiteral("page.txt"));
+        ASSERT_NO_THROW(printing::PrintTemplate(place(), layouts() + QLatin1String(c.layout), order, QStringLiteral("B"), out));
+        const QByteArray actual = readBytes(out);
+        const QList<QByteArray> lines = actual.split('\n');
+        for (const At& a : c.items) {
+            ASSERT_GE(lines.size(), a.line);
+            EXPECT_EQ(lines[a.line - 1].mid(a.position - 1, qstrlen(a.text)), QByteArray(a.text))
+                << "line " << a.line << ": " << lines[a.line - 1].toStdString();
+        }
+        const QByteArray expected = readBytes(QStringLiteral(CV_PRINTING_EXPECTED_DIR "/") + QLatin1String(c.expected));
+        if (actual != expected)
+            writeBytes(QDir::temp().filePath(QLatin1String(c.expected) + QStringLiteral(".actual")), actual);
+        EXPECT_EQ(shown(actual), shown(expected)) << "the page printed is in " << c.expected << ".actual of the temporary folder";
+    }
+}

@@ -114,9 +114,9 @@ TEST_P(PrintCfgTestBoth, AStationsSaveBecomesTheSetUpANewStationStartsFrom)
     EXPECT_EQ(ComposePrintKeys(back), ComposePrintKeys(sample()));
 }
 
-// A save writes only the values that differ from what the station reads now, from its own row or
-// the "#" row: the options saved as the screen shows them write nothing; a value changed is
-// written into the station's row, a record into the "#" row too, and every other row stays.
+// A save writes only the values its rows do not hold yet: the options saved as the screen shows
+// them, once stored, write nothing; a value changed is written into the station's row, a record
+// into the "#" row too, and every other row stays.
 TEST_P(PrintCfgTestBoth, OnlyWhatDiffersFromWhatTheStationReadsIsWritten)
 {
     auto opts = [this] {
@@ -127,8 +127,19 @@ TEST_P(PrintCfgTestBoth, OnlyWhatDiffersFromWhatTheStationReadsIsWritten)
     };
     const QString stn = QStringLiteral("STN1");
     const PrintOptions shown = ReadPrintOptions(db(), stn); // the screen reads; its rows are made
-    const QStringList read = opts();
-    bool changed = true;
+    // The companion keys, which the screen does not read, have no row of the station yet: the
+    // first save stores them, and nothing else.
+    QStringList read = opts();
+    bool changed = false;
+    ASSERT_TRUE(SavePrintOptions(db(), stn, shown, nullptr, &changed));
+    EXPECT_TRUE(changed);
+    QStringList added = opts();
+    for (const QString& row : read)
+        added.removeOne(row);
+    added.sort();
+    EXPECT_EQ(added, (QStringList{"STN1|CComand|", "STN1|DComand|", "STN1|PageEject|1", "STN1|PrCol|;0;0;kelvry;colnote.txt;1;N;",
+                                  "STN1|PrDel|;0;0;kelvry;delnote.txt;1;N;", "STN1|PrintCaps|0"}));
+    read = opts();
     ASSERT_TRUE(SavePrintOptions(db(), stn, shown, nullptr, &changed));
     EXPECT_FALSE(changed);
     EXPECT_EQ(opts(), read);

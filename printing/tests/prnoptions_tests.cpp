@@ -164,18 +164,57 @@ TEST_P(PrnOptionsTestBoth, SaveWritesEveryRecordOfTheStationFromEveryFrame)
         {"DComand", "lp -d x"},
         {"CComand", ""},
     };
-    // What the save did not change is left as stored: the mode and the first delivery record, and
-    // the capitals and end-command keys, which the station never had while its records held both.
-    const QByteArrayList leftAlone{"PrintMode", "PrnDelCfg1", "PrintCaps", "DComand"};
-    const QByteArrayList neverHad{"PrintCaps", "DComand"};
     for (const auto& [key, value] : stored)
-        EXPECT_EQ(opt(kStation, key), neverHad.contains(key) ? QString() : QString::fromLatin1(value)) << key;
-    // A new station starts from the set-up saved last: the mode and records it changed, not the
+        EXPECT_EQ(opt(kStation, key), QString::fromLatin1(value)) << key;
+    // A new station starts from the set-up saved last: the mode and every record, not the
     // companion keys.
     for (const auto& [key, value] : stored) {
         const bool record = QByteArray(key) == "PrintMode" || QByteArray(key).startsWith("Prn");
-        EXPECT_EQ(opt("#", key), record && !leftAlone.contains(key) ? QString::fromLatin1(value) : QString()) << "# row of " << key;
+        EXPECT_EQ(opt("#", key), record ? QString::fromLatin1(value) : QString()) << "# row of " << key;
     }
+}
+
+// A station that has never been set up: opening the dialog makes its rows and the "#" rows,
+// empty, and its first Save stores what the dialog shows, every record in both rows, though each
+// box shows what an empty record reads as.
+TEST_P(PrnOptionsTestBoth, AFreshStationsFirstSaveStoresEveryRecordInBothRows)
+{
+    frmPrnOptions f;
+    EXPECT_EQ(count("Opts", "Stn = ? AND Form = 'PrnColCfg2' AND Nz(Opts, '') = ''", {QString::fromLatin1(kStation)}), 1);
+    f.cmdSave->click();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    const std::pair<const char*, const char*> stored[] = {
+        {"PrintMode", "W"},
+        {"PrnDelCfg1", ";PrnPort;;TM;LM;BlankPaper;PgEj;CAPS;;OutputFile;PrintExe;EndCommand;"},
+        {"PrnColCfg1", ";PrnPort;;TM;LM;BlankPaper;PgEj;CAPS;;OutputFile;PrintExe;EndCommand;"},
+        {"PrnDelCfg2", "No Prn;Port;;TM;LM;BlankPaper;PgEj;CAPS;;;PrintExe;;"},
+        {"PrnColCfg2", "No Prn;Port;;TM;LM;BlankPaper;PgEj;CAPS;;;PrintExe;;"},
+        {"PrnDelCfg3", "No Prn;;No Tmpl;;;N;N;N;;;;;"},
+        {"PrnColCfg3", "No Prn;;No Tmpl;;;N;N;N;;;;;"},
+        {"PrnTipCfg", ";;;;;;;BlankPaper;PgEj;CAPS;;;PrintExe;;"},
+        {"DelNo", ""},
+        {"ColNo", ""},
+        {"PrintCaps", "0"},
+        {"PageEject", "0"},
+        {"PrDel", ";;;;;;N;"},
+        {"PrCol", ";;;;;;N;"},
+        {"DComand", ""},
+        {"CComand", ""},
+    };
+    for (const auto& [key, value] : stored) {
+        EXPECT_EQ(count("Opts", "Stn = ? AND Form = ?", {QString::fromLatin1(kStation), QString::fromLatin1(key)}), 1) << key;
+        EXPECT_EQ(opt(kStation, key), QString::fromLatin1(value)) << key;
+        const bool record = QByteArray(key) == "PrintMode" || QByteArray(key).startsWith("Prn");
+        if (record) {
+            EXPECT_EQ(opt("#", key), QString::fromLatin1(value)) << "# row of " << key;
+        }
+    }
+    // Saved again as it is shown, nothing is written.
+    const QString before = allOpts();
+    core::gStationID = QString::fromLatin1(kStation); // the save's reload of the settings reads the computer's
+    frmPrnOptions again;
+    again.cmdSave->click();
+    EXPECT_EQ(allOpts(), before);
 }
 
 // Every path box shows its whole path, from its start, and names it in its tooltip as well.

@@ -10,6 +10,7 @@
 #include "reports/install.h"
 #include "reports/misctables.h"
 #include "reports/tests/fixture.h"
+#include "testsupport/printers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -301,6 +302,58 @@ TEST_P(FormsBoth, WeeklyBalanceReport)
     EXPECT_EQ(formula("CUST-CRITERIA"), "\"Customer(s) | From: * to ZZZZZZZZZZ\"");
     EXPECT_EQ(formula("PAID-CRITERIA"), "\"\"");
     EXPECT_EQ(core::gReport->Run()->pages[0].texts("RF"), QStringList({"Total:", "108.00"}));
+}
+
+// Preview unticked and the printer box empty: the report prints on the default printer, and a
+// computer without one says so plainly rather than naming a printer "".
+TEST_P(FormsBoth, AnEmptyPrinterBoxPrintsOnTheDefaultPrinter)
+{
+    struct Case {
+        const char* title; // the report's, which names its print job
+        const char* file;
+        std::function<std::unique_ptr<QDialog>()> open;
+    } cases[] = {
+        {"VAT Report", "vatreport.rpt",
+         [] {
+             auto f = std::make_unique<frmVATReport>();
+             f->txtDtFrom->setText("01/03/2024");
+             f->txtDtTo->setText("31/03/2024");
+             f->chkPreview->setChecked(false);
+             f->cboPrinter->setEditText("");
+             return std::unique_ptr<QDialog>(std::move(f));
+         }},
+        {"Weekly Customer Balance", "custbalsheet.rpt",
+         [] {
+             auto f = std::make_unique<frmWkCustBalRpt>();
+             f->txtDtFrom->setText("01/03/2024");
+             f->txtDtTo->setText("31/03/2024");
+             f->chkPreview->setChecked(false);
+             f->cboPrinter->setEditText("");
+             return std::unique_ptr<QDialog>(std::move(f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::DefaultPrinterAs none{QString()};
+        auto form = c.open();
+        modals.expectMsg(QString(c.file) + ": no printer is chosen and this computer has no default printer");
+        testsupport::userClick(form->findChild<QPushButton*>("cmdRep"));
+        checkModals();
+    }
+    const QString queue = testsupport::PdfQueue();
+    if (queue.isEmpty())
+        GTEST_SKIP() << "no cups-pdf print queue is reachable: the reports were not printed (make printer)";
+    testsupport::DefaultPrinterAs pdf(queue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        auto form = c.open();
+        testsupport::userClick(form->findChild<QPushButton*>("cmdRep")); // no box
+        checkModals();
+        const QString job = testsupport::WaitForPdfJob("*" + QString(c.title).replace(' ', '*') + "*.pdf", start);
+        EXPECT_FALSE(job.isEmpty()) << "no job in " << testsupport::CupsPdfFolder().toStdString();
+        QFile::remove(job);
+    }
 }
 
 TEST_P(FormsBoth, OrdersNotPaidFillsItsDatesAndSavesOnClose)
