@@ -49,7 +49,7 @@
 //           is stopped again (.down2) and the station ends through Exit.
 // office:   a station at work for count seconds (or until "<start file>.stop" appears): rebuilds
 //           its despatch list and updates a listed job's delivery date to today through the
-//           Despatch Manager's Update, over and over; STN1 also makes a backup of the company
+//           Despatch Manager's Update, over and over, a second apart; STN1 also makes a backup of the company
 //           (as Tools > Backup makes it) before each rebuild. Prints "rebuilds <n>", "updates <n>",
 //           "backups <n>" and "longest <ms> <action>": the longest the station stood still in
 //           one rebuild or update.
@@ -426,7 +426,7 @@ int main(int argc, char** argv)
                         throw std::runtime_error(r.message.toStdString());
                 });
                 ++updates;
-                QThread::msleep(250); // the user between two clicks
+                QThread::msleep(1000); // the user between two clicks: a busy office, not a loop
             }
             std::printf("rebuilds %d\nupdates %d\nbackups %d\nlongest %lld %s\n", rebuilds, updates, backups,
                         static_cast<long long>(longest), qPrintable(longestWhat));
