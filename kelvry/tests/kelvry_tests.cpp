@@ -8,6 +8,7 @@
 #include "testsupport/brokenlocks.h"
 #include "sys/ini.h"
 #include "testsupport/company_test.h"
+#include "testsupport/sized.h"
 #include "ui/scripted.h"
 
 #include <QDir>
@@ -771,22 +772,7 @@ TEST_P(KelvryTestBoth, ThePlrn01CollectionNoteWithoutACompanyRow)
     EXPECT_EQ(lines[24], QByteArray("     Txfr St No: WT-42\r"));
 }
 
-namespace {
-
-// A text of exactly size characters made of seed and spaces, the last one no space: the longest
-// value corvane writes into a column of that size.
-QString Sized(const QString& seed, int size)
-{
-    QString t;
-    while (t.size() < size)
-        t += seed + QLatin1Char(' ');
-    t.truncate(size);
-    if (t.endsWith(QLatin1Char(' ')))
-        t[size - 1] = QLatin1Char('x');
-    return t;
-}
-
-} // namespace
+using testsupport::Sized;
 
 // Every field of every note kind filled to its column's size (the company row too): a value
 // longer than the room left before the next item on its line is cut there, so every label and

@@ -1,6 +1,7 @@
 // The shipped templates merged with a saved order and a saved weighbridge ticket, compared byte
 // for byte with the pages kept in expected/: Windows-1252, CR LF, the printer's escape bytes.
 #include "printing_fixture.h"
+#include "testsupport/sized.h"
 
 #include <QTemporaryDir>
 
@@ -94,22 +95,7 @@ TEST_P(PagesTestBoth, TheDemonstrationRecordsPrintOutOfTheBox)
     }
 }
 
-namespace {
-
-// A text of exactly size characters made of seed and spaces, the last one no space: the longest
-// value its column holds.
-QString Sized(const QString& seed, int size)
-{
-    QString t;
-    while (t.size() < size)
-        t += seed + QLatin1Char(' ');
-    t.truncate(size);
-    if (t.endsWith(QLatin1Char(' ')))
-        t[size - 1] = QLatin1Char('x');
-    return t;
-}
-
-} // namespace
+using testsupport::Sized;
 
 // Every value the shipped note templates print filled to its column's size, amounts wider than
 // their markers among them: each value keeps to its marker's width, or, an amount printed whole,
