@@ -26,11 +26,6 @@ QString PenceCurrency(Pence p)
     return vb::Format(double(p) / 100.0, QStringLiteral("Currency"));
 }
 
-Pence VATOn(Pence net, double rate)
-{
-    return refdata::LineVATPence(net, rate);
-}
-
 Pence AmountPence(const core::NumberBox& amount)
 {
     return ToPence(amount.ValueOr(0));
@@ -171,7 +166,7 @@ void txtPNet_LostFocus(const OrderSettings& settings, OrderScreen& s, int index)
     ReformatAmount(line.net);
     const Pence net = AmountPence(line.net);
     const int slot = refdata::ProductSlotOf(LineCode(line));
-    const Pence vat = slot >= 0 ? VATOn(net, settings.vatRates.Of(settings.products[size_t(slot)].vatCd)) : 0;
+    const Pence vat = slot >= 0 ? refdata::LineVATPence(net, settings.vatRates.Of(settings.products[size_t(slot)].vatCd)) : 0;
     line.vat = PenceAmount(vat);
     line.total = PenceAmount(net + vat);
     CalcOrderTotals(settings, s);

@@ -38,10 +38,6 @@ QString PriceLineInputProblem(const QString& text);
 // The message for a paid amount typed, "" when it is fine.
 QString PaidAmountInputProblem(const QString& text);
 
-// The VAT on a net amount at a rate in percent, to the penny (halves to even): what a price line
-// shows once its net is left, and what every stored line holds.
-Pence VATOn(Pence net, double rate);
-
 // Prices line i from its code's product slot (the code upper-cased first) and recomputes the
 // totals.
 void cboPCd_Change(const OrderSettings& settings, OrderScreen& s, int index);

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
+#include "refdata/vat.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
 #include "refdata/paidstate.h"
@@ -229,7 +230,7 @@ void AgreeLineVAT(db::Database& d, const OrderSettings& settings, OrderScreen& s
         const QString code = LineCode(line);
         if (code.isEmpty())
             continue;
-        line.vat = PenceAmount(VATOn(AmountPence(line.net), StoredLineVATCode(d, settings, s, code).rate));
+        line.vat = PenceAmount(refdata::LineVATPence(AmountPence(line.net), StoredLineVATCode(d, settings, s, code).rate));
     }
     CalcOrderTotals(settings, s);
 }
@@ -263,7 +264,7 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
                                            .net = line.net.ValueOr(0),
                                            .vatCd = vat.code,
                                            .vatRate = vat.rate,
-                                           .vatAmt = double(VATOn(AmountPence(line.net), vat.rate)) / 100.0};
+                                           .vatAmt = double(refdata::LineVATPence(AmountPence(line.net), vat.rate)) / 100.0};
         (*rs)["SoNo"] = vb::Variant(int64_t(ticket));
         WriteRecord(*rs, stored, core::StoredPriceLineColumns());
         trace(settings, QStringLiteral("SaveSOItems(): item %1 saved with id: %2 ...").arg(position).arg((*rs)["id"].toString()));

@@ -13,6 +13,7 @@
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/printers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,28 +34,8 @@ using namespace invtest;
 
 namespace {
 
-// The first print queue that writes PDF files (cups-pdf), "" when none is reachable.
-QString PdfQueue()
-{
-    const QStringList names = report::PrinterNames();
-    const QStringList withPorts = report::PrinterNamesWithPorts();
-    for (int i = 0; i < names.size() && i < withPorts.size(); ++i)
-        if (withPorts[i].endsWith(" on cups-pdf:/"))
-            return names[i];
-    return QString();
-}
-
-// Where cups-pdf writes a job of this user: the "Out" folder of its configuration.
-QString CupsPdfFolder()
-{
-    QString out = "${HOME}/PDF";
-    QFile conf("/etc/cups/cups-pdf.conf");
-    if (conf.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n'))
-            if (line.startsWith("Out "))
-                out = line.mid(4).trimmed();
-    return out.replace("${HOME}", QDir::homePath());
-}
+using testsupport::CupsPdfFolder;
+using testsupport::PdfQueue;
 
 // Whether pdftotext is there to read the PDF files back (make test installs it).
 bool HavePdfText()
