@@ -31,6 +31,8 @@ public:
             throw db::DbError(QStringLiteral("raw connection: %1").arg(QString::fromUtf8(PQerrorMessage(m_c))));
         exec("SET client_encoding = 'UTF8'");
         exec("SET search_path = main, public");
+        // A read waits for a table as long as the layer's does.
+        exec("SET lock_timeout = 600000");
     }
     ~Raw() { PQfinish(m_c); }
     pg_conn* get() const { return m_c; }
@@ -85,8 +87,9 @@ QByteArray Num(long long n)
     return QByteArray::number(n);
 }
 
-// The writers' lock every write transaction of the layer takes first.
-const QByteArray kBeginLocked = "BEGIN; SET LOCAL lock_timeout = 600000; SELECT pg_try_advisory_xact_lock(1129731922, 1)";
+// The writers' lock every write transaction of the layer takes first; holding it, a statement
+// waits for a table 5 seconds at most, as the layer's do.
+const QByteArray kBeginLocked = "BEGIN; SET LOCAL lock_timeout = 5000; SELECT pg_try_advisory_xact_lock(1129731922, 1)";
 
 void Same(long long a, long long b, const char* row)
 {
