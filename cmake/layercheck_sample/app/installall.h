@@ -1,7 +1,7 @@
 #include "high/high.h"
 #include "low/low.h"
 
-int main()
+inline void InstallSubsystems()
 {
     high::Install(reg);
     low::Install(reg);
