@@ -155,13 +155,9 @@ bool frmRViewer::printReport()
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = m_page + 1;
     }
-    try {
-        ui::WaitCursor wait;
-        report::PrintDocument(*m_doc, printer, from, to);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, MakeCaption(QStringLiteral("Print")));
-        return false;
-    }
+    // A page that cannot be printed ends at the Print button's boundary, which tells the user.
+    ui::WaitCursor wait;
+    report::PrintDocument(*m_doc, printer, from, to);
     return true;
 }
 

@@ -236,11 +236,8 @@ void RunReport(const ReportPlace& place, const QString& ReportFile, bool Preview
 
 void PreviewSampleReport()
 {
-    try {
-        RunReportFile(AddBackslash(gReportsDir) + QStringLiteral("sample.rpt"), gDBFile, {}, true, QString());
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation, MakeCaption(QStringLiteral("Sample Report")));
-    }
+    ui::Guard(QStringLiteral("Sample Report"),
+              [] { RunReportFile(AddBackslash(gReportsDir) + QStringLiteral("sample.rpt"), gDBFile, {}, true, QString()); });
 }
 
 } // namespace core

@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 using namespace core;
 
 frmEnGrid::frmEnGrid(QWidget* parent)
@@ -71,22 +69,14 @@ frmEnGrid::frmEnGrid(QWidget* parent)
     setWindowTitle(MakeCaption(QStringLiteral("Encode Grid"), true));
 }
 
-// The routines report nothing themselves; a failing map file is shown here rather than let out
-// of an event handler.
+// The routines report nothing themselves; a failing map file ends at the slot's boundary, which
+// tells the user and logs it.
 void frmEnGrid::txtPC_Change()
 {
-    try {
-        lblProgress->setText(customers::MapReference(customers::ProgramMapSettings(), txtPC->text()).reference);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
-    }
+    lblProgress->setText(customers::MapReference(customers::ProgramMapSettings(), txtPC->text()).reference);
 }
 
 void frmEnGrid::cmdHash_Click()
 {
-    try {
-        customers::RecodeGrid(customers::ProgramMapSettings(), *this);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
-    }
+    customers::RecodeGrid(customers::ProgramMapSettings(), *this);
 }

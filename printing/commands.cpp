@@ -6,6 +6,7 @@
 
 #include "core/formhelpers.h"
 #include "core/globals.h"
+#include "ui/guard.h"
 #include "ui/modal.h"
 
 namespace printing {
@@ -19,12 +20,11 @@ PrintPlace ProgramPrintPlace()
 
 void RebuildMergeFields(db::Database& cv, const QString& miscFile)
 {
-    try {
+    // A failure ends the run at the boundary, without "Finished".
+    ui::Guard(QStringLiteral("Rebuild MM_Fields"), [&] {
         RebuildMergeCatalogue(cv, miscFile, core::Tell);
         ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly, QString());
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, QString());
-    }
+    });
 }
 
 QString CreateAllFieldsTemplate(db::Database& cv)

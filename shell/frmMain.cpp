@@ -106,13 +106,10 @@ bool keyAvailable(const QString& key)
     return !menu.isEmpty() && itemAvailable(menu);
 }
 
+// A file no editor opens is reported at the boundary, and the command goes on.
 void openInEditor(const QString& path)
 {
-    try {
-        OpenInNotepad(path);
-    } catch (const std::exception& e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbExclamation);
-    }
+    ui::Guard(QStringLiteral("Open in the text editor"), [&] { OpenInNotepad(path); });
 }
 
 // File > Login / Logout and the toolbar's Login button.

@@ -23,6 +23,7 @@
 #include "shell/station.h"
 #include "shell/tftd.h"
 #include "shell/users.h"
+#include "ui/guard.h"
 #include "ui/ui.h"
 #include "sys/paths.h"
 #include "vb/vb.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <stdexcept>
 
 using namespace core;
 
@@ -413,11 +415,13 @@ bool RunCompUpdateScript(const QString& path)
             const QString failed = PathPart(path) + QString::fromLatin1(kFailedScriptName);
             QFile::remove(sys::NativePath(failed));
             QFile::rename(sys::NativePath(path), sys::NativePath(failed));
-            ui::MsgBox(QStringLiteral("comp_update.sql could not be run completely.\n\nLine %1: %2\n\n%3\n\n"
-                                      "The lines after it were not run; the script is kept as %4.")
-                           .arg(i + 1)
-                           .arg(line, QString::fromUtf8(e.what()), QString::fromLatin1(kFailedScriptName)),
-                       ui::vbExclamation, MakeCaption(QStringLiteral("Update Script")));
+            // Told and logged at the boundary; start-up goes on without the rest of the script.
+            ui::ReportError(QStringLiteral("comp_update.sql"),
+                            std::runtime_error(QStringLiteral("Line %1: %2\n\n%3\n\nThe lines after it were not run; the "
+                                                              "script is kept as %4.")
+                                                   .arg(i + 1)
+                                                   .arg(line, QString::fromUtf8(e.what()), QString::fromLatin1(kFailedScriptName))
+                                                   .toStdString()));
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include "testsupport/printers.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/company_test.h"
+#include "testsupport/errorlog.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -191,12 +192,44 @@ TEST_P(ReportRunBoth, SampleFromTheDevMenuAndItsFaultShown)
     });
     PreviewSampleReport();
 
+    // Its fault is told and logged at the error boundary.
     QFile::remove(QDir(reports.path()).filePath("sample.rpt"));
-    modals.expectMsg(QDir(reports.path()).filePath("sample.rpt") + ": the report file cannot be found", ui::vbOK,
-                     "Corvane: Sample Report");
+    testsupport::ErrorLog log;
+    modals.expectMsg("Sample Report could not be completed:\n\n" + QDir(reports.path()).filePath("sample.rpt") +
+                         ": the report file cannot be found",
+                     ui::vbOK, "Corvane: Error", ui::vbCritical);
     PreviewSampleReport();
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
     EXPECT_TRUE(modals.allConsumed());
+    EXPECT_EQ(log.count("Sample Report"), 1) << log.text().toStdString();
+}
+
+// A preview whose printing fails (a printer that cannot be written to) tells the user at the Print
+// button's boundary and logs it; the preview stays open.
+TEST_F(ReportRunTest, PrintFromThePreviewThatFailsIsReportedAndLogged)
+{
+    testsupport::ErrorLog log;
+    ui::ScriptedModals modals;
+    QString what;
+    modals.expectForm("frmRViewer", [&](QDialog* d) {
+        auto* print = d->findChild<QPushButton*>("cmdPrint");
+        what = ui::DescribeTarget(print);
+        print->click();
+        EXPECT_TRUE(d->isVisible());
+        return QDialog::Accepted;
+    });
+    modals.expectForm("dlgPrint", [&](QDialog* d) {
+        QPrinter* p = static_cast<QPrintDialog*>(d)->printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out.filePath("no such folder/printed.pdf"));
+        return QDialog::Accepted;
+    });
+    modals.expectMsg("the report cannot be printed on " + out.filePath("no such folder/printed.pdf"), ui::vbOK,
+                     "Corvane: Error", ui::vbCritical);
+    RunReportFile(kSample, gDBFile, {}, true, QString());
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_TRUE(what.startsWith("Print")) << what.toStdString();
+    EXPECT_EQ(log.count(what), 1) << log.text().toStdString();
 }
 
 // A report over 200,000 records, long enough for its preview to show its progress.

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "schema/mapdb.h"
 #include "shell/commands.h"
+#include "testsupport/errorlog.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -427,6 +429,30 @@ TEST_F(MapTest, EncodeGridCommandOpensTheFormAndShowsReferencesLive)
     form->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     core::Subsystems().ClearCommands();
+}
+
+// A map file that cannot be read fails the live reference and the pass at the form's boundary:
+// the user is told what failed and why, and each failure is a line of the error log.
+TEST_F(MapTest, UnreadableMapFileIsReportedAndLoggedAtTheBoundary)
+{
+    QFile bad(path);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is no database");
+    bad.close();
+    gMapFile = path;
+    testsupport::ErrorLog log;
+    frmEnGrid form;
+    form.show();
+    form.chkDummy->setChecked(false);
+    ui::ScriptedModals modals;
+    modals.expectMsg("could not be completed:", ui::vbOK, QString(), ui::vbCritical);
+    modals.expectMsg("Hash (", ui::vbOK, QString(), ui::vbCritical);
+    form.txtPC->setText("SE1 2AB");
+    form.cmdHash->click();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(log.text().count(" error: "), 2) << log.text().toStdString();
+    EXPECT_EQ(log.count(ui::DescribeTarget(form.cmdHash)), 1) << log.text().toStdString();
+    EXPECT_EQ(form.lblProgress->text(), "Progress") << "nothing was shown for the postcode";
 }
 
 // ---- The demonstration map database ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "printing/catalogue.h"
 #include "printing/install.h"
 #include "printing_fixture.h"
+#include "testsupport/errorlog.h"
 #include "ui/scripted.h"
 
 #include <QTemporaryDir>
@@ -215,16 +216,19 @@ TEST_P(CatalogueBoth, AFailedRebuildKeepsTheOldTemplateTable)
     EXPECT_EQ(ticketColumns(), delivered);
 
     // A catalogue write that fails part way (a column too narrow for the later entries) is
-    // shown and leaves the catalogue as it was, and the question is never asked.
+    // told and logged at the error boundary and leaves the catalogue as it was, and neither the
+    // question nor "Finished" is shown.
     db().Execute(QStringLiteral("DROP TABLE MM_Fields"));
     db().Execute(QStringLiteral("CREATE TABLE MM_Fields ([Field] SHORT, Ref TEXT(64), Description TEXT(255), TableName TEXT(50), "
                                 "FieldName TEXT(64), DataField TEXT(8), [Type] TEXT(20), Width LONG, DispOrd SHORT, DefW LONG, "
                                 "DefFmt TEXT(20))"));
     db().Execute(QStringLiteral("INSERT INTO MM_Fields ([Field], Ref, DataField, DispOrd) VALUES (1, 'Old', 'OLD_X', 10)"));
+    testsupport::ErrorLog log;
     ui::ScriptedModals modals;
-    modals.expectMsg(QString(), ui::vbOK, QString(), ui::vbOKOnly);
+    modals.expectMsg("Rebuild MM_Fields could not be completed:", ui::vbOK, "Corvane: Error", ui::vbCritical);
     RebuildMergeFields(db(), co->miscPath());
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(log.count("Rebuild MM_Fields"), 1) << log.text().toStdString();
     EXPECT_FALSE(modals.log().join(QLatin1Char(' ')).contains(QStringLiteral("Mail Merge")));
     EXPECT_EQ(count(QStringLiteral("MM_Fields")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Ref FROM MM_Fields")).toString(), QStringLiteral("Old"));

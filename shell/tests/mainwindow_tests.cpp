@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "sys/system.h"
 #include "testsupport/company_test.h"
+#include "testsupport/errorlog.h"
 #include "testsupport/htmlcheck.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
@@ -575,6 +576,20 @@ TEST_P(MainWindowTestBoth, EditIniOpensTheFileInTheEditor)
     const bool asArgument = l.arguments.contains(gIniFile) || l.target == gIniFile;
     EXPECT_TRUE(asArgument);
     EXPECT_NE(l.kind, sys::Launch::Shell);
+}
+
+// With no editor to open it, the failure is told and logged at the error boundary.
+TEST_F(MainWindowTest, EditIniWithNoEditorIsReportedAndLogged)
+{
+    gIniFile = co->folder() + "corvane.ini";
+    sys::SetLaunchHook([](const sys::Launch&) { return false; });
+    testsupport::ErrorLog log;
+    ui::ScriptedModals script;
+    script.expectMsg("Open in the text editor could not be completed:\n\nNo text editor could open " + gIniFile,
+                     ui::vbOK, QString(), ui::vbCritical);
+    w->menuControl("mnuTools_EditIni")->trigger();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    EXPECT_EQ(log.count("Open in the text editor"), 1) << log.text().toStdString();
 }
 
 TEST_P(MainWindowTestBoth, RecalcBalancesNoIsARealRun)

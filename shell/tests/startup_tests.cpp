@@ -1,6 +1,7 @@
 #include "shell/install.h"
 #include "testsupport/brokenlocks.h"
 #include "testsupport/company_test.h"
+#include "testsupport/errorlog.h"
 #include "shell/startup.h"
 
 #include "core/formhelpers.h"
@@ -873,10 +874,14 @@ TEST_P(CompUpdateTestBoth, FailingLineIsReportedAndTheRestIsNotRun)
           "INSERT INTO NoSuchTable (X) VALUES (1)\n"
           "INSERT INTO Connections (StnID) VALUES ('THREE')\n");
     QFile::remove(prog + "comp_update.failed");
+    testsupport::ErrorLog log;
     ui::ScriptedModals modals;
-    modals.expectMsg("Line 3: INSERT INTO NoSuchTable (X) VALUES (1)", ui::vbOK, QString(), ui::vbExclamation);
+    modals.expectMsg("comp_update.sql could not be completed:\n\nLine 3: INSERT INTO NoSuchTable (X) VALUES (1)", ui::vbOK,
+                     QString(), ui::vbCritical);
     EXPECT_FALSE(shell::RunCompUpdateScript(script));
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    EXPECT_EQ(log.count("comp_update.sql"), 1) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains("the script is kept as comp_update.failed")) << log.text().toStdString();
     EXPECT_FALSE(QFile::exists(script));
     EXPECT_TRUE(QFile::exists(prog + "comp_update.failed"));
     EXPECT_EQ(count(*gDB, "SELECT Count(*) FROM Connections WHERE StnID = 'ONE'"), 1);
