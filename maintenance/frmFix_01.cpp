@@ -1,9 +1,9 @@
 #include "maintenance/frmFix_01.h"
+#include "maintenance/repairs.h"
 
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "db/db.h"
-#include "db/transaction.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 
 using namespace core;
@@ -106,27 +107,6 @@ frmFix_01::frmFix_01(QWidget* parent, db::Database& d) : QDialog(parent), m_db(d
     ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool frmFix_01::customerHolds(const QString& ref)
-{
-    return m_db.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ?"), {ref}).toLong() > 0;
-}
-
-bool frmFix_01::moveReference(int32_t customersNo, const QString& oldRef, const QString& newRef)
-{
-    db::Transaction tx(m_db);
-    if (m_db.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {newRef, customersNo})
-            .toLong() > 0)
-        return false;
-    m_db.Execute(QStringLiteral("UPDATE Customers SET CuRef = ? WHERE CustomersNo = ?"), {newRef, customersNo});
-    if (!oldRef.isEmpty() && oldRef != newRef) {
-        m_db.Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {newRef, oldRef});
-        m_db.Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {newRef, oldRef});
-        m_db.Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {newRef, oldRef});
-    }
-    tx.Commit();
-    return true;
-}
-
 void frmFix_01::logLine(const QString& line)
 {
     txtLog->setPlainText(line + QLatin1Char('\n') + txtLog->toPlainText());
@@ -155,18 +135,14 @@ void frmFix_01::FixCuRefSpaces()
             const QString newAc = clean(acRef), newCu = clean(cuRef);
             if (newAc == acRef && newCu == cuRef && !acType.isEmpty())
                 continue;
-            db::Transaction tx(m_db);
-            if (newCu != cuRef && !moveReference(no, cuRef, newCu)) {
-                logLine(QStringLiteral("%1 kept: %2 belongs to another customer").arg(cuRef, newCu));
-                continue;
-            }
             QString type = acType;
             if (type.isEmpty())
                 type = newCu.startsWith(QStringLiteral("H_")) || newAc == QLatin1String("HOUSE") ? QStringLiteral("H")
                                                                                                   : QStringLiteral("T");
-            m_db.Execute(QStringLiteral("UPDATE Customers SET CustomerRef = ?, AcType = ? WHERE CustomersNo = ?"),
-                         {newAc, type, no});
-            tx.Commit();
+            if (!RewriteCustomerRefs(m_db, no, cuRef, newCu, newAc, type)) {
+                logLine(QStringLiteral("%1 kept: %2 belongs to another customer").arg(cuRef, newCu));
+                continue;
+            }
             ++counter;
             txtT3->setText(QStringLiteral("%1. %2").arg(counter).arg(newCu));
             ui::DoEvents();
@@ -190,24 +166,19 @@ void frmFix_01::FixCuRefSpaces()
          " No of Records Updated & Invoice Number being Updated "},
     };
     for (const Pass& p : passes) {
-        auto rs = m_db.OpenRecordset(QString::fromLatin1(p.sql));
-        if (!rs->Eof()) {
-            txtT2->setText(QString::fromLatin1(p.table));
-            txtT3->setToolTip(QString::fromLatin1(p.tip));
-        }
-        db::Transaction tx(m_db);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const QString ref = text(*rs, QString::fromLatin1(p.refColumn));
-            const QString cleaned = clean(ref);
-            if (cleaned == ref || customerHolds(ref))
-                continue;
-            rs->Edit();
-            rs->Fields()[QString::fromLatin1(p.refColumn)] = vb::Variant(cleaned);
-            rs->Update();
-            ++counter;
-            txtT3->setText(QStringLiteral("%1. %2").arg(counter).arg(text(*rs, QString::fromLatin1(p.keyColumn))));
-        }
-        tx.Commit();
+        RewriteLooseRefs(m_db, {QString::fromLatin1(p.sql), QString::fromLatin1(p.refColumn), QString::fromLatin1(p.keyColumn),
+                                [](const QString& ref) -> std::optional<QString> {
+                                    const QString cleaned = clean(ref);
+                                    return cleaned == ref ? std::nullopt : std::optional(cleaned);
+                                },
+                                [&] {
+                                    txtT2->setText(QString::fromLatin1(p.table));
+                                    txtT3->setToolTip(QString::fromLatin1(p.tip));
+                                },
+                                [&](const QString& key, const QString&, const QString&) {
+                                    ++counter;
+                                    txtT3->setText(QStringLiteral("%1. %2").arg(counter).arg(key));
+                                }});
         txtT3->setText(QStringLiteral("%1. ").arg(counter));
     }
     txtT3->setToolTip(QStringLiteral(" No of Records Updated "));
@@ -260,7 +231,7 @@ void frmFix_01::FixHouseCuRefs()
         for (int j = 0; j <= 26; ++j) {
             if (j > 0)
                 candidate = base.left(k) + letters.at(j - 1);
-            if (!customerHolds(candidate)) {
+            if (!CustomerHoldsRef(m_db, candidate)) {
                 newRef = candidate;
                 break;
             }
@@ -269,7 +240,7 @@ void frmFix_01::FixHouseCuRefs()
         if (newRef.isEmpty())
             newRef = h.ref.toUpper();
         // Free by the test above; the move checks again inside its transaction.
-        if (!moveReference(h.no, h.ref, newRef))
+        if (!MoveCustomerRef(m_db, h.no, h.ref, newRef))
             newRef = h.ref;
         logLine(QStringLiteral("%1. %2, %3, %4").arg(i).arg(h.no).arg(h.ref, newRef) +
                 (dup ? QStringLiteral(" Dup ") : QStringLiteral("     ")) + QStringLiteral("SO: %1 -> %2").arg(h.ref, newRef));
@@ -301,7 +272,7 @@ void frmFix_01::separateNumbers()
             if (spaced == old)
                 continue;
             const QString newRef = spaced.left(10).toUpper();
-            if (!moveReference(no, old, newRef)) {
+            if (!MoveCustomerRef(m_db, no, old, newRef)) {
                 logLine(QStringLiteral("%1 kept: %2 belongs to another customer").arg(old, newRef));
                 continue;
             }
@@ -320,24 +291,19 @@ void frmFix_01::separateNumbers()
     };
     for (const Pass& p : {Pass{"SO", "SELECT CuRef FROM So", "CuRef", false},
                           Pass{"Inv_Hdr", "SELECT AcRef FROM Inv_Hdr", "AcRef", true}}) {
-        auto rs = m_db.OpenRecordset(QString::fromLatin1(p.sql));
-        if (rs->Eof())
-            continue;
-        heading(QString::fromLatin1(p.table));
-        db::Transaction tx(m_db);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const QString old = text(*rs, QString::fromLatin1(p.column));
-            const QString spaced = SpaceAfterNumber(old);
-            const QString newRef = spaced.left(10).toUpper();
-            if ((p.always ? newRef == old : spaced == old) || customerHolds(old))
-                continue;
-            rs->Edit();
-            rs->Fields()[QString::fromLatin1(p.column)] = vb::Variant(newRef);
-            rs->Update();
-            txtT3->setText(old + QStringLiteral(" => ") + newRef);
-            logLine(old + QStringLiteral(" => ") + newRef);
-        }
-        tx.Commit();
+        RewriteLooseRefs(m_db, {QString::fromLatin1(p.sql), QString::fromLatin1(p.column), QString(),
+                                [&p](const QString& old) -> std::optional<QString> {
+                                    const QString spaced = SpaceAfterNumber(old);
+                                    const QString newRef = spaced.left(10).toUpper();
+                                    if (p.always ? newRef == old : spaced == old)
+                                        return std::nullopt;
+                                    return newRef;
+                                },
+                                [&] { heading(QString::fromLatin1(p.table)); },
+                                [&](const QString&, const QString& old, const QString& newRef) {
+                                    txtT3->setText(old + QStringLiteral(" => ") + newRef);
+                                    logLine(old + QStringLiteral(" => ") + newRef);
+                                }});
     }
 }
 

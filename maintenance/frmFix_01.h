@@ -4,9 +4,10 @@
 // customer ("H_...") a reference made from its billing address, then puts a space after a
 // leading house number in every reference, logging to FixLog.txt in the program folder.
 //
-// A customer's reference is only rewritten to one no other customer holds, and its orders
-// (So.CuRef, So.CustRef) and invoices (Inv_Hdr.ACRef) move with it in the same transaction; an
-// order or invoice reference that belongs to a customer is only changed with that customer.
+// The dialog shows the run; its writes are the fix's routines (repairs.h): a customer's reference
+// is only rewritten to one no other customer holds, its orders and invoices moving with it in the
+// same transaction, and an order or invoice reference that belongs to a customer is only changed
+// with that customer.
 #pragma once
 
 #include <QDialog>
@@ -41,11 +42,6 @@ public:
     void FixHouseCuRefs();
 
 private:
-    // Rewrites customer customersNo's reference from old to new with its orders and invoices, in
-    // one transaction; false (nothing changed) when another customer holds the new one.
-    bool moveReference(int32_t customersNo, const QString& oldRef, const QString& newRef);
-    // Whether a customer has that reference (without case).
-    bool customerHolds(const QString& ref);
     void logLine(const QString& line);
     void separateNumbers();
 

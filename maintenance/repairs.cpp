@@ -23,6 +23,12 @@ QString text(db::Recordset& rs, const char* column)
     return v.isNull() ? QString() : v.toString();
 }
 
+QString text(db::Recordset& rs, const QString& column)
+{
+    const vb::Variant v = rs.Fields()[column].Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
 void setPanel(int panel, const QString& value)
 {
     if (auto set = core::Subsystems().Get(kSetStatusPanel))
@@ -79,6 +85,61 @@ bool HasOrders(db::Database& d, int32_t customersNo, const QString& cuRef)
         return true;
     return !cuRef.isEmpty() &&
            d.Value(QStringLiteral("SELECT Count(*) FROM So WHERE CuRef = ? OR CustRef = ?"), {cuRef, cuRef}).toLong() > 0;
+}
+
+bool CustomerHoldsRef(db::Database& d, const QString& ref)
+{
+    return d.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ?"), {ref}).toLong() > 0;
+}
+
+bool MoveCustomerRef(db::Database& d, int32_t customersNo, const QString& oldRef, const QString& newRef)
+{
+    db::Transaction tx(d);
+    if (d.Value(QStringLiteral("SELECT Count(*) FROM Customers WHERE CuRef = ? AND CustomersNo <> ?"), {newRef, customersNo})
+            .toLong() > 0)
+        return false;
+    d.Execute(QStringLiteral("UPDATE Customers SET CuRef = ? WHERE CustomersNo = ?"), {newRef, customersNo});
+    if (!oldRef.isEmpty() && oldRef != newRef) {
+        d.Execute(QStringLiteral("UPDATE So SET CuRef = ? WHERE CuRef = ?"), {newRef, oldRef});
+        d.Execute(QStringLiteral("UPDATE So SET CustRef = ? WHERE CustRef = ?"), {newRef, oldRef});
+        d.Execute(QStringLiteral("UPDATE Inv_Hdr SET ACRef = ? WHERE ACRef = ?"), {newRef, oldRef});
+    }
+    tx.Commit();
+    return true;
+}
+
+bool RewriteCustomerRefs(db::Database& d, int32_t customersNo, const QString& oldCuRef, const QString& newCuRef,
+                         const QString& acRef, const QString& acType)
+{
+    db::Transaction tx(d);
+    if (newCuRef != oldCuRef && !MoveCustomerRef(d, customersNo, oldCuRef, newCuRef))
+        return false;
+    d.Execute(QStringLiteral("UPDATE Customers SET CustomerRef = ?, AcType = ? WHERE CustomersNo = ?"),
+              {acRef, acType, customersNo});
+    tx.Commit();
+    return true;
+}
+
+void RewriteLooseRefs(db::Database& d, const LooseRefPass& pass)
+{
+    auto rs = d.OpenRecordset(pass.sql);
+    if (rs->Eof())
+        return;
+    if (pass.started)
+        pass.started();
+    db::Transaction tx(d);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString old = text(*rs, pass.refColumn);
+        const std::optional<QString> now = pass.rewrite(old);
+        if (!now || CustomerHoldsRef(d, old))
+            continue;
+        rs->Edit();
+        rs->Fields()[pass.refColumn] = vb::Variant(*now);
+        rs->Update();
+        if (pass.changed)
+            pass.changed(pass.keyColumn.isEmpty() ? QString() : text(*rs, pass.keyColumn), old, *now);
+    }
+    tx.Commit();
 }
 
 int DeleteDuplicateCustomers(db::Database& d, const core::Ask& agree)

@@ -11,6 +11,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace db {
 class Database;
@@ -47,5 +49,33 @@ void FixOrderCustRefs(db::Database& d);
 
 // Whether any order carries the customer's number or reference (CuRef or CustRef).
 bool HasOrders(db::Database& d, int32_t customersNo, const QString& cuRef);
+
+// The writes of the account reference fix (the Data Fix dialog, frmFix_01), which shows their
+// progress. A customer's reference is only rewritten to one no other customer holds, and its
+// orders (So.CuRef, So.CustRef) and invoices (Inv_Hdr.ACRef) move with it in one transaction.
+
+// Whether a customer holds the reference (compared as the database compares, without case).
+bool CustomerHoldsRef(db::Database& d, const QString& ref);
+// Rewrites customer customersNo's reference from oldRef to newRef with its orders and invoices;
+// false, with nothing written, when another customer holds newRef.
+bool MoveCustomerRef(db::Database& d, int32_t customersNo, const QString& oldRef, const QString& newRef);
+// One customer of the space removal: its reference moved as above when newCuRef differs from
+// oldCuRef, and its account reference and type written, all in one transaction; false, with
+// nothing written, when another customer holds newCuRef.
+bool RewriteCustomerRefs(db::Database& d, int32_t customersNo, const QString& oldCuRef, const QString& newCuRef,
+                         const QString& acRef, const QString& acType);
+// One pass over the references of orders or invoices that belong to no customer (those move only
+// with their customer): every row of `sql` whose reference (refColumn) `rewrite` gives a new value
+// for is written, in one transaction. `started` is told before the first row when there are rows,
+// `changed` of each row written (its keyColumn, "" when none is named, the old and the new value).
+struct LooseRefPass {
+    QString sql;
+    QString refColumn;
+    QString keyColumn;
+    std::function<std::optional<QString>(const QString& ref)> rewrite;
+    std::function<void()> started;
+    std::function<void(const QString& key, const QString& oldRef, const QString& newRef)> changed;
+};
+void RewriteLooseRefs(db::Database& d, const LooseRefPass& pass);
 
 } // namespace maintenance

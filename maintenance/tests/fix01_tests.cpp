@@ -1,4 +1,5 @@
 #include "maintenance/frmFix_01.h"
+#include "maintenance/repairs.h"
 
 #include "core/globals.h"
 #include "db/db.h"
@@ -6,6 +7,7 @@
 #include "vb/vb.h"
 
 #include <QPlainTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -122,6 +124,52 @@ TEST_P(FixRefTestBoth, SpacesRemovedKeepingLinks)
     EXPECT_TRUE(log.contains("A B kept: AB belongs to another customer")) << log.toStdString();
     EXPECT_EQ(orderRefs(3)[0], "OR");
     EXPECT_EQ(ref(same), "SAME");
+}
+
+// Each of the fix's writes is whole or none: a customer's reference with its orders and invoices,
+// a customer of the space removal, a pass over the orders of no customer. A row refused part way
+// leaves every row as it was.
+TEST_P(FixRefTestBoth, AWriteRefusedPartWayLeavesEveryRowAsItWas)
+{
+    const int32_t a = customer("X Y", "", "", "ac 1");
+    order(1, "X Y");
+    order(2, "o r"); // of no customer
+    order(3, "p q"); // of no customer
+    invoice("X Y");
+    const auto rows = [this] {
+        QStringList seen;
+        for (auto rs = db().OpenRecordset("SELECT CuRef, CustomerRef, AcType FROM Customers ORDER BY CustomersNo"); !rs->Eof();
+             rs->MoveNext())
+            seen << (*rs)["CuRef"].toString() + ":" + (*rs)["CustomerRef"].toString() + ":" + (*rs)["AcType"].toString();
+        for (auto rs = db().OpenRecordset("SELECT SoNo, CuRef, CustRef FROM So ORDER BY SoNo"); !rs->Eof(); rs->MoveNext())
+            seen << (*rs)["SoNo"].toString() + ":" + (*rs)["CuRef"].toString() + ":" + (*rs)["CustRef"].toString();
+        for (auto rs = db().OpenRecordset("SELECT ACRef FROM Inv_Hdr ORDER BY ACRef"); !rs->Eof(); rs->MoveNext())
+            seen << (*rs)["ACRef"].toString();
+        return seen.join(" | ").toStdString();
+    };
+    const auto clean = [](const QString& ref) -> std::optional<QString> {
+        const QString c = QString(ref).remove(' ').toUpper();
+        return c == ref ? std::nullopt : std::optional(c);
+    };
+    struct Case {
+        const char* routine;
+        const char* table; // the table whose row is refused
+        const char* refused; // which row
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"MoveCustomerRef", "Inv_Hdr", "OLD.\"ACRef\" = 'X Y'", [&] { maintenance::MoveCustomerRef(db(), a, "X Y", "XY"); }},
+        {"RewriteCustomerRefs", "SO", "OLD.\"SoNo\" = 1", [&] { maintenance::RewriteCustomerRefs(db(), a, "X Y", "XY", "AC1", "T"); }},
+        {"RewriteLooseRefs", "SO", "OLD.\"SoNo\" = 3",
+         [&] { maintenance::RewriteLooseRefs(db(), {"SELECT SoNo, CuRef FROM So ORDER BY SoNo", "CuRef", "SoNo", clean, {}, {}}); }},
+    };
+    const std::string before = rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        refuseUpdates(c.table, "", c.refused);
+        EXPECT_ANY_THROW(c.run());
+        EXPECT_EQ(rows(), before);
+    }
 }
 
 } // namespace
