@@ -653,6 +653,11 @@ TEST_F(KelvryTest, ANoteIsNeverWrittenThroughALink)
     QThread::msleep(100);
     print(QStringLiteral("spool"));
     EXPECT_EQ(spooled.get(), note);
+    // One nobody reads is a failed print at once, not a wait.
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("The output file %1 cannot be written: no program reads").arg(out(QStringLiteral("spool"))), ui::vbOK,
+                     QStringLiteral("Error: ") + kTitle);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
 }
 
 // Site PLRN01's delivery note keeps every text at its print position whatever the left margin;
