@@ -9,8 +9,6 @@
 #include "sys/system.h"
 #include "vb/vb.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cmath>
 #include <limits>
 
@@ -233,10 +231,9 @@ void RunLayout(NoteRun& run, const QString& key, const QString& prefix, EjectAt 
         const int last = body(*row, s, company, page);
         bytes = NoteBytes(page, last, s, eject);
     }
-    QFile file(s.outputFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw NoteError(QStringLiteral("The output file %1 cannot be written: %2").arg(s.outputFile, file.errorString()));
-    file.close();
+    QString why;
+    if (!printing::WriteOutputFile(s.outputFile, bytes, &why))
+        throw NoteError(QStringLiteral("The output file %1 cannot be written: %2").arg(s.outputFile, why));
     if (!s.endCommand.isEmpty())
         StartEndCommand(s.endCommand);
 }

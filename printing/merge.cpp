@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/text.h"
+#include "printing/outputfile.h"
 #include "printing/printdb.h"
 #include "printing/ticketdata.h"
 #include "sys/paths.h"
@@ -547,11 +548,9 @@ void WriteTextFile(const QString& path, const QString& text)
     QByteArray bytes;
     for (const QString& p : pieces)
         bytes += vb::ToCp1252Nearest(p) + "\r\n";
-    const QString file = sys::NativePath(path);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw TemplateError(QStringLiteral("Cannot write the file %1: %2").arg(path, f.errorString()));
-    f.close();
+    QString why;
+    if (!WriteOutputFile(sys::NativePath(path), bytes, &why))
+        throw TemplateError(QStringLiteral("Cannot write the file %1: %2").arg(path, why));
 }
 
 void PrintTemplate(const core::ReportPlace& place, const QString& templatePath, int32_t ticket, const QString& mode,

@@ -4,6 +4,7 @@
 // and its end command is given that file instead.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,14 @@ namespace printing {
 // (ProgramPath), so the configured file may be given stored or resolved.
 QString StationOutputFile(db::Database& cv, const QString& station, const QString& key, int outputField,
                           const QString& configured);
+
+// Writes a print's output: as a new file in the folder of path, renamed over the name once it
+// is whole, so a link standing at that name is replaced and the file it leads to is neither
+// changed nor made. A printer port or a pipe at the name (or one a link leads to) has nothing a
+// new file could stand in for: it takes the bytes as before. An existing file keeps its mode;
+// one that may be written in a folder that may not is written where it is, never through a
+// link. False, with *error saying why, when it cannot be written; no half-written file is left.
+bool WriteOutputFile(const QString& path, const QByteArray& bytes, QString* error);
 
 // A shell command line with each mention of the configured file (bare or quoted, standing as a
 // whole path or word) replaced by the file actually written, quoted for the shell.

@@ -8,6 +8,7 @@
 #include "testsupport/brokenlocks.h"
 #include "sys/ini.h"
 #include "testsupport/company_test.h"
+#include "testsupport/linkedfiles.h"
 #include "testsupport/sized.h"
 #include "ui/scripted.h"
 
@@ -16,7 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvry;
 
@@ -28,6 +34,29 @@ QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a program reading the pipe at path is given until its writer closes it (at most 10 s).
+QByteArray ReadPipe(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (fd >= 0 && t.elapsed() < 10000) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, n);
+        else if (p.revents & POLLHUP)
+            break;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return got;
 }
 
 } // namespace
@@ -566,6 +595,69 @@ TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
         }
         EXPECT_FALSE(ReadBytes(out()).isEmpty()) << c.name << ": the note is written all the same";
     }
+}
+
+// The note is a new file in the program folder under its configured name, whole before the end
+// command runs: a link standing at that name is replaced, so the file it led to outside stays as
+// it was and a dangling one makes nothing there. A printer port or a pipe, named or led to by a
+// link, still takes the note itself.
+TEST_F(KelvryTest, ANoteIsNeverWrittenThroughALink)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    const QString copy = out(QStringLiteral("printed.txt"));
+    auto print = [&](const QString& output, const QString& command = QString()) {
+        // Kept relative to the program folder, as a new installation's records are.
+        setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, output, command);
+        ui::ScriptedModals modals;
+        EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
+    };
+    const QString command = QStringLiteral("cp '%1' '%2'").arg(out(), copy);
+    print(QStringLiteral("note.txt"), command);
+    const QByteArray note = ReadBytes(out());
+    ASSERT_FALSE(note.isEmpty());
+
+    testsupport::OutsideFiles outside;
+    const struct {
+        const char* name;
+        QString target;
+    } links[] = {
+        {"a link leading out", outside.kept()},
+        {"a dangling link", outside.absent()},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(copy);
+        testsupport::OutsideFiles::link(c.target, out());
+        print(QStringLiteral("note.txt"), command);
+        EXPECT_FALSE(QFileInfo(out()).isSymLink());
+        EXPECT_EQ(ReadBytes(out()), note);
+        QElapsedTimer t;
+        t.start();
+        while (ReadBytes(copy).size() < note.size() && t.elapsed() < 5000)
+            QThread::msleep(20);
+        EXPECT_EQ(ReadBytes(copy), note) << "the end command prints the note in the folder";
+        outside.expectUntouched();
+    }
+    EXPECT_EQ(QDir(co->folder()).entryList({QStringLiteral(".note.txt*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    // A printer port named by the record, or by a link in the folder, is written as before.
+    print(QStringLiteral("/dev/null"));
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
+    testsupport::OutsideFiles::link(QStringLiteral("/dev/null"), out(QStringLiteral("printer")));
+    print(QStringLiteral("printer"));
+    EXPECT_TRUE(QFileInfo(out(QStringLiteral("printer"))).isSymLink());
+
+    // A pipe a spooler reads gets the whole note.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(out(QStringLiteral("spool"))).constData(), 0600), 0);
+    auto spooled = std::async(std::launch::async, ReadPipe, out(QStringLiteral("spool")));
+    QThread::msleep(100);
+    print(QStringLiteral("spool"));
+    EXPECT_EQ(spooled.get(), note);
+    // One nobody reads is a failed print at once, not a wait.
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("The output file %1 cannot be written: no program reads").arg(out(QStringLiteral("spool"))), ui::vbOK,
+                     QStringLiteral("Error: ") + kTitle);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
 }
 
 // Site PLRN01's delivery note keeps every text at its print position whatever the left margin;

@@ -8,11 +8,13 @@
 #include "printing/printdb.h"
 #include "printing_fixture.h"
 #include "sys/system.h"
+#include "testsupport/linkedfiles.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace printing;
 
@@ -124,6 +126,53 @@ TEST_P(DispatchTestBoth, ASharedRelativeOutputFileBecomesTheStationsOwnInTheProg
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched[0].program, QStringLiteral("lp"));
     EXPECT_EQ(launched[0].arguments, (QStringList{"-o", "raw", own}));
+}
+
+// A template note is a new file in the program folder under its configured name, whole when
+// its end command starts: a link standing at that name is replaced, so the file it led to
+// outside stays as it was and a dangling one makes nothing there.
+TEST_F(DispatchTest, ATemplateNoteIsNeverWrittenThroughALink)
+{
+    const int32_t ticket = saveOrder();
+    setMode(QStringLiteral("T"));
+    setRecord("PrnDelCfg2", {{kCfgTemplate, QStringLiteral("Layouts/Delivery.lyt")},
+                             {kCfgOutputFile, QStringLiteral("delivery.txt")},
+                             {kCfgEndCommand, QStringLiteral("lp -o raw delivery.txt")}});
+    const QString note = file(QStringLiteral("delivery.txt"));
+    QByteArray atLaunch;
+    const sys::LaunchHook before = sys::SetLaunchHook([&](const sys::Launch&) {
+        atLaunch = readBytes(note);
+        return true;
+    });
+    const auto restore = qScopeGuard([&] { sys::SetLaunchHook(before); });
+    auto print = [&] {
+        ui::ScriptedModals modals;
+        EXPECT_TRUE(PrintTicket(place(), ticket, QStringLiteral("D")));
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    };
+    print();
+    const QByteArray page = readBytes(note);
+    ASSERT_TRUE(vb::FromCp1252(page).contains(QString::number(ticket)));
+
+    testsupport::OutsideFiles outside;
+    const struct {
+        const char* name;
+        QString target;
+    } links[] = {
+        {"a link leading out", outside.kept()},
+        {"a dangling link", outside.absent()},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.name);
+        atLaunch.clear();
+        testsupport::OutsideFiles::link(c.target, note);
+        print();
+        EXPECT_FALSE(QFileInfo(note).isSymLink());
+        EXPECT_EQ(readBytes(note), page);
+        EXPECT_EQ(atLaunch, page) << "the end command starts on the note in the folder";
+        outside.expectUntouched();
+    }
+    EXPECT_EQ(QDir(co->folder()).entryList({QStringLiteral(".delivery.txt*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_P(DispatchTestBoth, TemplateModeMergesEachNoteAndStartsItsEndCommandWithoutAShell)
