@@ -218,11 +218,11 @@ std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const Q
     return rows;
 }
 
-// A copy into a server database is marked unfinished (schema::kUnfinishedCopyMark), made before
+// A copy into a server database is marked unfinished (schema::MarkCopyUnfinished), made before
 // anything else and dropped once the copy is checked: a copy killed part way leaves it, and the
 // next copy into that database takes over what it finds there. It holds nothing, so the database
 // still counts as empty with it alone. Nothing is ever copied from a database so marked.
-
+//
 // A copy into a file is made under this name beside it and renamed to it once checked: a copy
 // killed part way leaves only this, which the next copy removes.
 QString unfinishedFile(const QString& to)
