@@ -5,8 +5,10 @@
 //
 // Each of from and to is a database file or a server name ("postgresql://user@host/database";
 // the password from a pgpass file or PGPASSWORD, never in the name). The target must be new: a file
-// not there yet, or an empty server database. Exit status 0 when every table was copied and found
-// the same, 1 when the copy failed or differs (nothing of a failed copy is kept), 2 for a wrong call.
+// not there yet, or an empty server database. A server database whose copy did not finish (a
+// cvmove into it stopped part way) is never copied from: that first cvmove is to be run again.
+// Exit status 0 when every table was copied and found the same, 1 when the copy was refused,
+// failed or differs (nothing of a failed copy is kept), 2 for a wrong call.
 #include "maintenance/movecompany.h"
 #include "db/database.h"
 #include "sys/system.h"

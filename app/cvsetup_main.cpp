@@ -13,6 +13,7 @@
 #include "schema/companydb.h"
 #include "schema/mapdb.h"
 #include "schema/schema.h"
+#include "schema/serverdb.h"
 #include "sys/ini.h"
 #include "sys/system.h"
 
@@ -168,6 +169,12 @@ void makeCompany(const QString& folder, bool withDemoData, const QString& server
                     qPrintable(folder), qPrintable(serverDatabase));
         std::shared_ptr<db::Database> company;
         try {
+            // A copy that did not finish is no company to give templates to: the retried cvmove
+            // empties it.
+            if (const QString unfinished = schema::UnfinishedCopy(serverDatabase); !unfinished.isEmpty()) {
+                std::printf("cvsetup: %s\n", qPrintable(unfinished));
+                return;
+            }
             company = db::Database::Open(serverDatabase);
         } catch (const db::DbError&) {
             return; // not there yet, or not reachable from here

@@ -93,6 +93,10 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
         return ErrorBox(e.message(), title);
     }
     try {
+        // A server database a copy went into and did not finish holds part of a company at most.
+        if (db::IsServerName(cvPath))
+            if (const QString unfinished = schema::UnfinishedCopy(cvPath); !unfinished.isEmpty())
+                throw db::DbError(unfinished);
         NoteRun run;
         run.station = station;
         run.cv = db::Database::Open(cvPath);

@@ -218,12 +218,11 @@ std::vector<QStringList> rowTexts(db::Database& d, const QString& table, const Q
     return rows;
 }
 
-// A copy into a server database is marked unfinished by this schema, made before anything else
-// and dropped once the copy is checked: a copy killed part way leaves it, and the next copy into
-// that database takes over what it finds there. It holds nothing, so the database still counts as
-// empty with it alone.
-const QString kUnfinishedMark = QStringLiteral("cvmove_unfinished");
-
+// A copy into a server database is marked unfinished (schema::MarkCopyUnfinished), made before
+// anything else and dropped once the copy is checked: a copy killed part way leaves it, and the
+// next copy into that database takes over what it finds there. It holds nothing, so the database
+// still counts as empty with it alone. Nothing is ever copied from a database so marked.
+//
 // A copy into a file is made under this name beside it and renamed to it once checked: a copy
 // killed part way leaves only this, which the next copy removes.
 QString unfinishedFile(const QString& to)
@@ -254,25 +253,38 @@ void removeTarget(const QString& to, bool madeOnServer)
     }
 }
 
-bool markedUnfinished(const QString& to)
+// "" when from may be copied; else why not: a database a copy went into and did not finish holds
+// part of a company at most (a file so made is still under its unfinished name).
+QString sourceRefused(const QString& from)
 {
-    schema::ServerSession s(to);
-    return s.Value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = $1"), {kUnfinishedMark}) != QLatin1String("0");
+    if (db::IsServerName(from)) {
+        schema::CheckNoPassword(from);
+        const QString unfinished = schema::UnfinishedCopy(from);
+        return unfinished.isEmpty() ? QString() : QStringLiteral("Nothing is copied from %1. %2").arg(from, unfinished);
+    }
+    const QString suffix = unfinishedFile(QString());
+    if (!from.endsWith(suffix))
+        return QString();
+    const QString to = from.chopped(suffix.size());
+    return QStringLiteral("Nothing is copied from %1. It is what is left of a copy into %2 that did not finish: the cvmove "
+                          "that made it was stopped part way, so it holds only part of the company. Run that cvmove "
+                          "again, with %2 as its target.")
+        .arg(from, to);
 }
 
-// "" when to may take a copy: a file not there yet, or a server database that is missing (made
-// now: *madeOnServer), holds no table, or holds only a copy that did not finish (taken over).
-QString targetRefused(const QString& to, bool* madeOnServer, const MoveSay& say)
+// "" when to may take a copy from from: a file not there yet, or a server database that is missing
+// (made now: *madeOnServer), holds no table, or holds only a copy that did not finish (taken over).
+QString targetRefused(const QString& from, const QString& to, bool* madeOnServer, const MoveSay& say)
 {
     if (db::IsServerName(to)) {
         try {
             schema::CheckNoPassword(to);
-            if (schema::ServerDatabaseExists(to) && markedUnfinished(to)) {
+            if (schema::ServerDatabaseExists(to) && !schema::UnfinishedCopy(to).isEmpty()) {
                 say(QStringLiteral("The database holds a copy that did not finish: it is emptied and the copy made again"));
                 schema::ClearServerDatabase(to);
             }
             *madeOnServer = schema::PrepareEmptyServerDatabase(to);
-            schema::ServerSession(to).Exec(QStringLiteral("CREATE SCHEMA %1").arg(kUnfinishedMark));
+            schema::MarkCopyUnfinished(to, from);
         } catch (const schema::NotEmptyDatabase& e) {
             return e.message() + QStringLiteral(": the copy goes only into an empty database.");
         } catch (const db::DbError& e) {
@@ -294,7 +306,7 @@ QString targetRefused(const QString& to, bool* madeOnServer, const MoveSay& say)
 void finish(const QString& to)
 {
     if (db::IsServerName(to)) {
-        schema::ServerSession(to).Exec(QStringLiteral("DROP SCHEMA %1").arg(kUnfinishedMark));
+        schema::ServerSession(to).Exec(QStringLiteral("DROP SCHEMA %1").arg(QString::fromLatin1(schema::kUnfinishedCopyMark)));
         return;
     }
     if (!QFile::rename(unfinishedFile(to), to))
@@ -358,10 +370,11 @@ QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSa
     try {
         if (from == to)
             return QStringLiteral("The source and the target are the same.");
-        if (db::IsServerName(from))
-            schema::CheckNoPassword(from);
+        // Asked before anything is opened or made: a refused source leaves no target behind.
+        if (const QString refused = sourceRefused(from); !refused.isEmpty())
+            return refused;
         source = db::Database::Open(from);
-        const QString refused = targetRefused(to, &madeOnServer, say);
+        const QString refused = targetRefused(from, to, &madeOnServer, say);
         if (!refused.isEmpty())
             return refused;
     } catch (const std::exception& e) {

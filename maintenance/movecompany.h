@@ -22,6 +22,7 @@ using MoveSay = std::function<void(const QString&)>;
 // there yet, or a server database that holds no table. Says what it does, a line per table, through
 // say. Returns "" when every table has been copied and compared equal, else why not; a failed copy
 // leaves no half-made target behind (the file is removed, the tables made on the server dropped).
+// A source that is itself a copy that did not finish is refused before anything is made.
 QString MoveCompanyDatabase(const QString& from, const QString& to, const MoveSay& say);
 
 // Compares every table of a (links and catalogue tables apart) with the table of the same name in

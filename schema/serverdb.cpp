@@ -4,6 +4,7 @@
 #include "db/jettypes.h"
 #include "schema/stationtables.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <libpq-fe.h>
 
@@ -33,6 +34,17 @@ QString conninfoValue(const QString& uri, const char* keyword)
 QString serverError(pg_conn* conn)
 {
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+// The server a connection went to, as libpq tried it: host (or the folder of a local socket) and
+// port. The server's own message does not always name them (a host name that does not resolve,
+// a refused password).
+QString serverPlace(pg_conn* conn)
+{
+    const char* host = conn ? PQhost(conn) : nullptr;
+    const char* port = conn ? PQport(conn) : nullptr;
+    const QString h = host && *host ? QString::fromUtf8(host) : QStringLiteral("the local socket");
+    return port && *port ? QStringLiteral("%1, port %2").arg(h, QString::fromUtf8(port)) : h;
 }
 
 // A statement's parameters as libpq takes them; kept alive for the call.
@@ -71,14 +83,18 @@ void CheckNoPassword(const QString& uri)
                                          "instead, and take it out of the name."));
 }
 
-ServerSession::ServerSession(const QString& uri)
+ServerSession::ServerSession(const QString& uri, const QString& purpose)
 {
     m_conn = PQconnectdb(uri.toUtf8().constData());
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = serverError(m_conn);
+        const QString server = serverPlace(m_conn);
         PQfinish(m_conn);
         m_conn = nullptr;
-        throw db::DbError(QStringLiteral("Cannot connect to the server database %1: %2").arg(ServerDatabaseName(uri), why));
+        if (purpose.isEmpty())
+            throw db::DbError(QStringLiteral("Cannot connect to the server database %1 on the server at %2: %3")
+                                  .arg(ServerDatabaseName(uri), server, why));
+        throw db::DbError(QStringLiteral("Cannot connect to the server at %1, %2: %3").arg(server, purpose, why));
     }
     // Notices (a dropped table that was not there) are not the user's business.
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
@@ -136,6 +152,15 @@ QString ServerSession::Quote(const QString& identifier)
 
 namespace {
 
+// A session on the server's maintenance database, where a database is made, looked for and
+// dropped; a failure says what for, since the user never named that database.
+ServerSession maintenanceSession(const QString& uri, const QString& purpose)
+{
+    const QString maintenance = QStringLiteral("postgres");
+    return ServerSession(WithServerDatabase(uri, maintenance),
+                         QStringLiteral("%1 (through the server's maintenance database %2)").arg(purpose, maintenance));
+}
+
 // The user tables as (schema, table), in name order: read from the catalogue, no table touched.
 std::vector<QStringList> userTables(ServerSession& session)
 {
@@ -185,7 +210,7 @@ void CreateServerDatabase(const QString& uri)
     const QString name = ServerDatabaseName(uri);
     if (name.isEmpty())
         throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
-    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    ServerSession server = maintenanceSession(uri, QStringLiteral("to make the database %1").arg(name));
     // UTF-8 whatever the cluster's default, and byte order for text: the same on every server.
     server.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
                     .arg(server.Quote(name)));
@@ -193,7 +218,8 @@ void CreateServerDatabase(const QString& uri)
 
 bool ServerDatabaseExists(const QString& uri)
 {
-    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    ServerSession server =
+        maintenanceSession(uri, QStringLiteral("to see whether the database %1 is there").arg(ServerDatabaseName(uri)));
     return server.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {ServerDatabaseName(uri)}) ==
            QLatin1String("1");
 }
@@ -231,8 +257,52 @@ void DropServerDatabase(const QString& uri)
     const QString name = ServerDatabaseName(uri);
     if (name.isEmpty())
         throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
-    ServerSession server(WithServerDatabase(uri, QStringLiteral("postgres")));
+    ServerSession server = maintenanceSession(uri, QStringLiteral("to drop the database %1").arg(name));
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.Quote(name)));
+}
+
+namespace {
+
+// A word of a command line as a shell takes it: quoted when it holds anything but plain
+// characters (a folder with a blank, a server name with options).
+QString commandWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+void MarkCopyUnfinished(const QString& uri, const QString& source)
+{
+    ServerSession s(uri);
+    s.Exec(QStringLiteral("CREATE SCHEMA %1").arg(s.Quote(QString::fromLatin1(kUnfinishedCopyMark))));
+    s.Exec(s.Value(QStringLiteral("SELECT format('COMMENT ON SCHEMA %I IS %L', $1::text, $2::text)"),
+                   {QString::fromLatin1(kUnfinishedCopyMark), source}));
+}
+
+QString UnfinishedCopy(const QString& uri)
+{
+    ServerSession s(uri);
+    const auto rows = s.Rows(QStringLiteral("SELECT coalesce(obj_description(oid, 'pg_namespace'), '') FROM pg_namespace "
+                                            "WHERE nspname = $1"),
+                             {QString::fromLatin1(kUnfinishedCopyMark)});
+    if (rows.empty())
+        return QString();
+    // A mark made before it named its source still says which way the copy went.
+    const QString source = rows.front().value(0);
+    const QString from = source.isEmpty()             ? QStringLiteral("from the company's file")
+                         : db::IsServerName(source) ? QStringLiteral("from the server database ") + source
+                                                    : QStringLiteral("from the file ") + source;
+    const QString command = QStringLiteral("cvmove %1 %2")
+                                .arg(source.isEmpty() ? QStringLiteral("<the company's file>") : commandWord(source), commandWord(uri));
+    return QStringLiteral("The copy of a company into the server database %1 did not finish: the cvmove making it was "
+                          "stopped part way (or is still at work), so the database holds only part of the company. Run "
+                          "that cvmove again, %2 to this database (%3): it empties the database and copies the company "
+                          "into it afresh.")
+        .arg(ServerDatabaseName(uri), from, command);
 }
 
 } // namespace schema

@@ -24,10 +24,12 @@ QString WithServerDatabase(const QString& uri, const QString& database);
 void CheckNoPassword(const QString& uri);
 
 // One plain connection to a server database. DbError (with the server's message) when it cannot
-// connect or a statement fails.
+// connect or a statement fails. A connection that fails names the database and the server's host
+// and port, or, given a purpose ("to make the database skips"), the server and what it was asked
+// for.
 class ServerSession {
 public:
-    explicit ServerSession(const QString& uri);
+    explicit ServerSession(const QString& uri, const QString& purpose = QString());
     ~ServerSession();
     ServerSession(const ServerSession&) = delete;
     ServerSession& operator=(const ServerSession&) = delete;
@@ -69,5 +71,15 @@ public:
 bool PrepareEmptyServerDatabase(const QString& uri);
 // Drops the database a server name names, when it is there.
 void DropServerDatabase(const QString& uri);
+
+// A copy of a company into a server database (cvmove) marks the database unfinished with this
+// empty schema, made before anything else and dropped once the copy is checked. Its comment names
+// where the copy came from.
+inline constexpr const char* kUnfinishedCopyMark = "cvmove_unfinished";
+// Marks the server database uri as taking a copy from source that is not finished yet.
+void MarkCopyUnfinished(const QString& uri, const QString& source);
+// "" when the server database uri holds no copy that did not finish; else what to say of it: that
+// the copy into it did not finish, and which cvmove to run again. DbError when it cannot be asked.
+QString UnfinishedCopy(const QString& uri);
 
 } // namespace schema

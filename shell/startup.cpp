@@ -38,7 +38,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace core;
 
@@ -277,8 +279,13 @@ void OpenCompanyDB()
     // company database. An earlier connection is released by the replacement.
     QString damage;
     try {
-        OpenProgramDb(gDBFile);
-        damage = MissingCompanyTables(*gDB);
+        // A server database a copy went into and did not finish holds part of a company at most.
+        if (server)
+            damage = schema::UnfinishedCopy(gDBFile);
+        if (damage.isEmpty()) {
+            OpenProgramDb(gDBFile);
+            damage = MissingCompanyTables(*gDB);
+        }
     } catch (const db::DbError& e) {
         damage = e.message();
     }
@@ -455,6 +462,24 @@ bool closeCompanyWindows()
     return true;
 }
 
+// The server database of company n when it holds a copy that did not finish, with what to say of
+// it; nothing otherwise, and when the server cannot be asked (start-up says that itself).
+std::optional<std::pair<QString, QString>> unfinishedCopyOf(int companyNo)
+{
+    if (schema::CompanyDataFolder(gIniFile, ProgramFolder(), companyNo).isEmpty())
+        return std::nullopt; // the demonstration company opens
+    const QString setting = schema::CompanyDatabaseSetting(gIniFile, companyNo);
+    if (!db::IsServerName(setting) || !schema::CompanyDatabaseSettingProblem(setting).isEmpty())
+        return std::nullopt;
+    try {
+        const QString unfinished = schema::UnfinishedCopy(setting);
+        if (!unfinished.isEmpty())
+            return std::make_pair(setting, unfinished);
+    } catch (const db::DbError&) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SelectCompany()
@@ -464,6 +489,13 @@ void SelectCompany()
     frmCompany::ShowModal(MainWindow());
     if (gCompanyNo == before)
         return;
+    // Start-up would end the program on such a database: the company open stays instead.
+    if (const auto unfinished = unfinishedCopyOf(gCompanyNo)) {
+        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(unfinished->first, unfinished->second),
+                   ui::vbExclamation, kProductName);
+        gCompanyNo = before;
+        return;
+    }
     // What belongs to the company left goes with it: its windows, and this station's row in its
     // register (the station works on the company it has open, only). A window that will not close
     // keeps the company open.

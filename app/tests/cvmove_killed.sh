@@ -1,7 +1,9 @@
 #!/bin/sh
 # cvmove killed part way, either way (file to server, server to file), at the moment it waits for
 # the writers' lock after making its target: the retry is not refused, copies every table, and
-# the source is as it was.
+# the source is as it was. Until the retry, the half-made server database is no source: cvmove
+# from it says so, names the cvmove to run again, and makes nothing. A server that cannot be
+# reached is named by host and port.
 #
 #   cvmove_killed.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
 #
@@ -68,6 +70,21 @@ psql "$uri" -qAtc "CREATE DATABASE $onserver TEMPLATE template0 ENCODING 'UTF8' 
 hold "$target"
 kill_waiting "$dir/cv.mdb" "$target" "$target"
 let_go "$target"
+# Copied from, to a file or to another server database: refused, naming the first cvmove, and
+# nothing made.
+other="other_$stamp"
+for to in "$dir/half.mdb" "${uri%/*}/$other"; do
+    if "$program/cvmove" "$target" "$to" >"$dir/refused.out" 2>&1; then
+        fail "cvmove from the half-made database to $to went through: $(cat "$dir/refused.out")"
+    fi
+    grep -qF "cvmove: Nothing is copied from $target. The copy of a company into the server database $onserver did not finish" \
+        "$dir/refused.out" || fail "cvmove from the half-made database did not say why: $(cat "$dir/refused.out")"
+    grep -qF "Run that cvmove again, from the file $dir/cv.mdb to this database (cvmove $dir/cv.mdb $target)" \
+        "$dir/refused.out" || fail "cvmove did not name the cvmove to run again: $(cat "$dir/refused.out")"
+done
+rm "$dir/refused.out"
+[ "$(ls "$dir")" = "$(printf 'cv.mdb\nkilled.out')" ] || fail "left behind: $(ls "$dir")"
+[ "$(psql "$uri" -qAtc "SELECT count(*) FROM pg_database WHERE datname = '$other'")" = 0 ] || fail "$other was made"
 retry "$dir/cv.mdb" "$target"
 [ "$(sqlite3 "$dir/cv.mdb" .dump | md5sum)" = "$before" ] || fail "the source file changed"
 
@@ -81,5 +98,19 @@ let_go "$target"
 retry "$target" "$dir/back.mdb"
 [ "$(dump_of "$target")" = "$server_before" ] || fail "the source database changed"
 [ -s "$dir/back.mdb" ] || fail "no copy made"
+[ "$(ls "$dir")" = "$(printf 'back.mdb\ncv.mdb\nkilled.out\nretry.out')" ] || fail "left behind: $(ls "$dir")"
+
+# Nothing listens on port 1: the server is named by host and port, either way, and what was asked
+# of its maintenance database when cvmove went there; never a database the user did not name.
+down="postgresql://office@127.0.0.1:1/skips"
+unreached() {
+    if "$program/cvmove" "$1" "$2" >"$dir/down.out" 2>&1; then
+        fail "cvmove $1 $2 went through"
+    fi
+    grep -qF "cvmove: $3" "$dir/down.out" || fail "cvmove $1 $2 did not name the server: $(cat "$dir/down.out")"
+    rm "$dir/down.out"
+}
+unreached "$dir/cv.mdb" "$down" "Cannot connect to the server at 127.0.0.1, port 1, to see whether the database skips is there (through the server's maintenance database postgres): "
+unreached "$down" "$dir/down.mdb" "Cannot connect to the server database skips on the server at 127.0.0.1, port 1: "
 [ "$(ls "$dir")" = "$(printf 'back.mdb\ncv.mdb\nkilled.out\nretry.out')" ] || fail "left behind: $(ls "$dir")"
 echo ok

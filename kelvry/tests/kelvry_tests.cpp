@@ -5,6 +5,7 @@
 #include "kelvry/layouts.h"
 #include "kelvry/startup.h"
 #include "printing/printdb.h"
+#include "schema/serverdb.h"
 #include "testsupport/brokenlocks.h"
 #include "sys/ini.h"
 #include "testsupport/company_test.h"
@@ -275,6 +276,27 @@ TEST_F(KelvryTest, AFolderWithoutWorkingLocksIsRefusedAndNothingIsWritten)
     ui::ScriptedModals modals;
     EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
     EXPECT_TRUE(QFileInfo::exists(out()));
+}
+
+// A company on a server, alone: what only a server database can be.
+class KelvryServerTest : public KelvryTest {
+protected:
+    testsupport::Backend backend() const override { return testsupport::Backend::Server; }
+};
+
+// The company's server database holds a copy (cvmove) that did not finish: kelvry says so, naming
+// the copy to run again, and prints nothing from it.
+TEST_F(KelvryServerTest, ACompanyWhoseCopyDidNotFinishIsRefused)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), QString());
+    schema::MarkCopyUnfinished(co->cvPath(), QStringLiteral("/srv/skips/co1/cv.mdb"));
+    ui::ScriptedModals modals;
+    modals.expectMsg("The company databases in " + co->folder() + " cannot be read: The copy of a company into the server database " +
+                         schema::ServerDatabaseName(co->cvPath()) + " did not finish: ",
+                     ui::vbOK, "Error: " + kTitle);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
+    EXPECT_FALSE(QFileInfo::exists(out()));
 }
 
 // File only: the folder's own cv.mdb is the one corvane.ini's server setting stands in for.

@@ -6,12 +6,15 @@
 #include "schema/schema.h"
 #include "schema/serverdb.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/owncluster.h"
 #include "testsupport/scratch_server.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace maintenance;
@@ -138,20 +141,122 @@ TEST_F(MoveCompanyTest, RefusesATargetThatIsNotNewAndLeavesNothingOfAFailedCopy)
 }
 
 // A server that cannot be reached, as target or source, is said as it stands: the rule on the
-// target's emptiness is not what failed, and nothing is made anywhere.
+// target's emptiness is not what failed, and nothing is made anywhere. The server is named by
+// host and port, a port nothing ever listened on as a cluster stopped at once; going to the
+// target, what was asked of the server's maintenance database is said, since the user never
+// named it.
 TEST_F(MoveCompanyTest, AServerThatCannotBeReachedIsSaidAsItStands)
 {
-    // Nothing listens on port 1 of this machine.
-    const QString down = QStringLiteral("postgresql://office@127.0.0.1:1/skips");
-    struct Case {
-        QString from, to;
+    testsupport::OwnCluster cluster;
+    ASSERT_FALSE(cluster.uri().isEmpty());
+    cluster.run("down");
+    struct Server {
+        const char* what;
+        QString uri;
+        QString place;
     };
-    for (const Case& c : {Case{co.cvPath(), down}, Case{down, target("back.mdb")}}) {
-        const QString problem = MoveCompanyDatabase(c.from, c.to, say);
-        EXPECT_TRUE(problem.contains("Is the server running")) << problem.toStdString();
-        EXPECT_FALSE(problem.contains("empty database")) << problem.toStdString();
+    const Server servers[] = {
+        {"nothing listens on port 1", "postgresql://office@127.0.0.1:1/skips", "127.0.0.1, port 1"},
+        {"a cluster stopped at once", schema::WithServerDatabase(cluster.uri(), "skips"),
+         QString("127.0.0.1, port %1").arg(QUrl(cluster.uri()).port())},
+    };
+    for (const Server& server : servers) {
+        SCOPED_TRACE(server.what);
+        struct Case {
+            QString from, to, says;
+        };
+        const Case cases[] = {
+            {co.cvPath(), server.uri,
+             "Cannot connect to the server at " + server.place +
+                 ", to see whether the database skips is there (through the server's maintenance database postgres): "},
+            {server.uri, target("back.mdb"), "Cannot connect to the server database skips on the server at " + server.place + ": "},
+        };
+        for (const Case& c : cases) {
+            const QString problem = MoveCompanyDatabase(c.from, c.to, say);
+            EXPECT_TRUE(problem.startsWith(c.says)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains("Is the server running")) << problem.toStdString();
+            EXPECT_FALSE(problem.contains("empty database")) << problem.toStdString();
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// A copy into a server database stopped part way leaves it marked unfinished, holding at most
+// part of the company: nothing is ever copied from it, to a file or to another server database.
+// The refusal says the copy into it did not finish and names the first cvmove to run again, and
+// nothing is made; run again, that cvmove finishes the database, which then copies.
+TEST_F(MoveCompanyTest, ACopyThatDidNotFinishIsNeverCopiedFrom)
+{
+    testsupport::ScratchServerDatabase half, empty;
+    struct State {
+        const char* stopped;
+        std::function<void()> make; // on half, as the copy into it leaves it
+    };
+    const State states[] = {
+        // Marked, then the layer's catalogue made: the copy itself is one transaction not yet
+        // committed (where the 3 tables of 43 come from).
+        {"before it wrote the company", [&] {
+             schema::MarkCopyUnfinished(half.uri(), co.cvPath());
+             db::Database::Create(half.uri())->Close();
+         }},
+        {"before the layer's catalogue", [&] { schema::MarkCopyUnfinished(half.uri(), co.cvPath()); }},
+        // Every row committed, but the copy not yet checked.
+        {"while it checked the copy", [&] {
+             ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), half.uri(), say).toStdString(), "");
+             schema::MarkCopyUnfinished(half.uri(), co.cvPath());
+         }},
+    };
+    const QString elsewhere = schema::WithServerDatabase(half.uri(), half.name() + "_copy");
+    const QString says = "Nothing is copied from " + half.uri() + ". The copy of a company into the server database " +
+                         half.name() + " did not finish: ";
+    const QString runAgain = "Run that cvmove again, from the file " + co.cvPath() + " to this database (cvmove " +
+                             co.cvPath() + " " + half.uri() + ")";
+    for (const State& state : states) {
+        SCOPED_TRACE(state.stopped);
+        schema::ClearServerDatabase(half.uri());
+        state.make();
+        const auto before = [&] {
+            schema::ServerSession s(half.uri());
+            return schema::ServerTableCounts(s);
+        }();
+        for (const QString& to : {target("back.mdb"), elsewhere, empty.uri()}) {
+            SCOPED_TRACE(to.toStdString());
+            const QString problem = MoveCompanyDatabase(half.uri(), to, say);
+            EXPECT_TRUE(problem.startsWith(says)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(runAgain)) << problem.toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no file made";
+        EXPECT_FALSE(schema::ServerDatabaseExists(elsewhere)) << "no database made";
+        {
+            schema::ServerSession s(empty.uri());
+            EXPECT_TRUE(schema::ServerTableCounts(s).empty()) << "the empty database given stays empty";
+            EXPECT_EQ(schema::UnfinishedCopy(empty.uri()), "");
+            schema::ServerSession h(half.uri());
+            EXPECT_EQ(schema::ServerTableCounts(h), before) << "the half-made database is only read";
+        }
+    }
+
+    // The cvmove named, run again, finishes the database; then it copies.
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), half.uri(), say).toStdString(), "") << said.join('\n').toStdString();
+    EXPECT_EQ(schema::UnfinishedCopy(half.uri()), "");
+    ASSERT_EQ(MoveCompanyDatabase(half.uri(), target("back.mdb"), say).toStdString(), "") << said.join('\n').toStdString();
+    auto back = db::Database::Open(target("back.mdb"));
+    QStringList lines;
+    EXPECT_EQ(CompareDatabases(co.db(), *back, [&](const QString& l) { lines << l; }), QString()) << lines.join('\n').toStdString();
+}
+
+// A copy into a file is made under its unfinished name until it is checked: what a copy stopped
+// part way leaves under that name is no source either.
+TEST_F(MoveCompanyTest, AFileCopyThatDidNotFinishIsNeverCopiedFrom)
+{
+    const QString left = target("back.mdb.cvmove-unfinished");
+    ASSERT_TRUE(QFile::copy(co.cvPath(), left));
+    const QString problem = MoveCompanyDatabase(left, target("again.mdb"), say);
+    EXPECT_TRUE(problem.startsWith("Nothing is copied from " + left + ". It is what is left of a copy into " + target("back.mdb") +
+                                   " that did not finish: "))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith("Run that cvmove again, with " + target("back.mdb") + " as its target.")) << problem.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"back.mdb.cvmove-unfinished"}));
 }
 
 // The misc database goes by the misc definitions.

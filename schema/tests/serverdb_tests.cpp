@@ -6,6 +6,7 @@
 #include "testsupport/scratch_server.h"
 
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +69,76 @@ TEST(ServerDatabase, IsMadeTakenOrRefusedAndEmptiedAgain)
     EXPECT_EQ(s.Value("SELECT count(*) FROM pg_namespace WHERE nspname IN ('main', 'public')"), "1");
     DropServerDatabase(fresh);
     EXPECT_FALSE(ServerDatabaseExists(fresh));
+}
+
+// A server that cannot be reached (nothing listens on port 1) is named by host and port, and a
+// call that goes through the server's maintenance database says what it asked there: the user
+// named only the company's database.
+TEST(ServerDatabase, AServerNotReachedIsNamedWithWhatWasAsked)
+{
+    const QString down = "postgresql://office@127.0.0.1:1/skips";
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+        QString says;
+    };
+    const QString maintenance = " (through the server's maintenance database postgres): ";
+    const Case cases[] = {
+        {"session", [&] { ServerSession s(down); }, "Cannot connect to the server database skips on the server at 127.0.0.1, port 1: "},
+        {"exists", [&] { ServerDatabaseExists(down); },
+         "Cannot connect to the server at 127.0.0.1, port 1, to see whether the database skips is there" + maintenance},
+        {"create", [&] { CreateServerDatabase(down); }, "Cannot connect to the server at 127.0.0.1, port 1, to make the database skips" + maintenance},
+        {"drop", [&] { DropServerDatabase(down); }, "Cannot connect to the server at 127.0.0.1, port 1, to drop the database skips" + maintenance},
+        {"prepare", [&] { PrepareEmptyServerDatabase(down); },
+         "Cannot connect to the server at 127.0.0.1, port 1, to see whether the database skips is there" + maintenance},
+        {"unfinished", [&] { UnfinishedCopy(down); }, "Cannot connect to the server database skips on the server at 127.0.0.1, port 1: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        try {
+            c.run();
+            ADD_FAILURE() << "reached";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.says)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("Connection refused")) << "the server's own reason follows";
+        }
+    }
+}
+
+// A database a copy went into and did not finish says so, naming the copy to run again as it is
+// typed, quoted where a shell needs it; one without the mark says nothing.
+TEST(ServerDatabase, ACopyThatDidNotFinishNamesTheCopyToRunAgain)
+{
+    testsupport::ScratchServerDatabase sdb;
+    EXPECT_EQ(UnfinishedCopy(sdb.uri()), "");
+    const QString uri = sdb.uri();
+    const QString head = "The copy of a company into the server database " + sdb.name() + " did not finish: ";
+    struct Case {
+        QString source; // "" : a mark that names none
+        QString runAgain;
+    };
+    const Case cases[] = {
+        {"/srv/skips/co1/cv.mdb", "Run that cvmove again, from the file /srv/skips/co1/cv.mdb to this database (cvmove /srv/skips/co1/cv.mdb " + uri + ")"},
+        {"/srv/Skip Co's/cv.mdb", "Run that cvmove again, from the file /srv/Skip Co's/cv.mdb to this database (cvmove '/srv/Skip Co'\\''s/cv.mdb' " + uri + ")"},
+        {"postgresql://office@old/skips", "Run that cvmove again, from the server database postgresql://office@old/skips to this database (cvmove postgresql://office@old/skips " + uri + ")"},
+        {"", "Run that cvmove again, from the company's file to this database (cvmove <the company's file> " + uri + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        if (c.source.isEmpty())
+            ServerSession(uri).Exec(QStringLiteral("CREATE SCHEMA ") + kUnfinishedCopyMark);
+        else
+            MarkCopyUnfinished(uri, c.source);
+        const QString said = UnfinishedCopy(uri);
+        EXPECT_TRUE(said.startsWith(head)) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.runAgain)) << said.toStdString();
+        {
+            ServerSession s(uri);
+            EXPECT_TRUE(ServerTableCounts(s).empty()) << "the mark holds nothing";
+        }
+        ServerSession(uri).Exec(QStringLiteral("DROP SCHEMA ") + kUnfinishedCopyMark);
+        EXPECT_EQ(UnfinishedCopy(uri), "");
+    }
 }
 
 } // namespace

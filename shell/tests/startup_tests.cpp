@@ -13,6 +13,7 @@
 #include "db/busy.h"
 #include "schema/mapdb.h"
 #include "schema/schema.h"
+#include "schema/serverdb.h"
 #include "shell/commands.h"
 #include "shell/company.h"
 #include "shell/frmCompany.h"
@@ -1178,6 +1179,81 @@ TEST_P(StartupTestBoth, SelectCompanyClosesTheWindowsOfTheCompanyLeft)
     EXPECT_TRUE(busy.isNull());
     EXPECT_EQ(stationRows(second), 0);
     EXPECT_NE(shell::frmSplash::Instance(), nullptr) << "the new company's splash screen";
+}
+
+// A server database a copy (cvmove) went into and did not finish holds part of a company at most,
+// stopped before it wrote the company or while it checked it. Start-up ends saying so and naming
+// the copy to run again, before anything reads or writes it; Select Company says the same and
+// keeps the company open.
+TEST_F(StartupBackendTest, ACompanyWhoseCopyDidNotFinishIsNotOpened)
+{
+    testsupport::ScratchServerDatabase sdb;
+    const QString source = prog + "co1/cv.mdb";
+    struct State {
+        const char* stopped;
+        std::function<void()> make; // as the copy into the database leaves it
+    };
+    const State states[] = {
+        {"before it wrote the company", [&] {
+             schema::MarkCopyUnfinished(sdb.uri(), source);
+             db::Database::Create(sdb.uri())->Close();
+         }},
+        {"while it checked the copy", [&] {
+             schema::CreateCompanyDatabases(prog + "co1", false, sdb.uri());
+             schema::MarkCopyUnfinished(sdb.uri(), source);
+         }},
+    };
+    const QString second = addCompanyOn(2, "Second Skips", "co2");
+    ASSERT_TRUE(QDir().mkpath(prog + "co1"));
+    ini("Company 1", "Company Name", "Moved Skips");
+    ini("Company 1", "Data Directory", "co1");
+    ini("Company 1", "Database", sdb.uri());
+    const QString says = "The company database " + sdb.uri() + " cannot be opened: The copy of a company into the server "
+                         "database " + sdb.name() + " did not finish: the cvmove making it was stopped part way (or is "
+                         "still at work), so the database holds only part of the company. Run that cvmove again, from "
+                         "the file " + source + " to this database (cvmove " + source + " " + sdb.uri() + "): it "
+                         "empties the database and copies the company into it afresh.";
+    auto tables = [&] {
+        schema::ServerSession s(sdb.uri());
+        return schema::ServerTableCounts(s);
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.stopped);
+        schema::ClearServerDatabase(sdb.uri());
+        state.make();
+        const auto before = tables();
+        ini("Application", "Default Company", "1");
+        gIniFile.clear(); // a new start of the program
+        gDB.reset();
+        ui::ScriptedModals script;
+        script.expectMsg(says, ui::vbOK, "Corvane", ui::vbExclamation);
+        EXPECT_EQ(runMain(script), 1);
+        EXPECT_FALSE(gDB);
+        EXPECT_EQ(tables(), before) << "nothing written";
+    }
+
+    // The company open stays when Select Company picks the company whose copy did not finish.
+    ini("Application", "Default Company", "2");
+    gIniFile.clear();
+    {
+        ui::ScriptedModals script;
+        ASSERT_EQ(runMain(script), std::nullopt);
+    }
+    const auto before = tables();
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        script.expectMsg(says, ui::vbOK, "Corvane", ui::vbExclamation);
+        shell::SelectCompany();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    EXPECT_EQ(gCompanyNo, 2);
+    EXPECT_EQ(gDBFile, second);
+    ASSERT_TRUE(gDB && gDB->IsOpen());
+    EXPECT_EQ(gDB->Name(), second);
+    EXPECT_EQ(stationRows(second), 1) << "still working on the company open";
+    EXPECT_NE(shell::frmSplash::Instance(), nullptr);
+    EXPECT_EQ(tables(), before) << "nothing written";
 }
 
 // A company made before the Tipping Summary had its right lacks the catalogue row, so the item
