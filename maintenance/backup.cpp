@@ -95,6 +95,8 @@ BackupOwner CompanyBackupOwner(const QString& shortName, const QString& database
 {
     BackupOwner owner;
     owner.company = shortName.simplified();
+    if (owner.company.isEmpty())
+        owner.company = QStringLiteral("the company with no short name");
     if (db::IsServerName(database)) {
         // The user and options may differ between stations; the database is the same.
         const QUrl url(database);
@@ -209,14 +211,18 @@ QString BackupFolderLock::Take(const QString& folder, const BackupOwner& owner, 
         if (fd < 0)
             return QStringLiteral("Cannot make the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // The run holding it writes its name just after it took it: a moment's wait for it.
             char held[512];
-            const ssize_t n = ::pread(fd, held, sizeof held, 0);
+            ssize_t n = 0;
+            for (int look = 0; look < 20 && (n = ::pread(fd, held, sizeof held, 0)) <= 0; ++look)
+                ::usleep(25000);
             ::close(fd);
             const QString holder = n > 0 ? QString::fromUtf8(held, int(n)).trimmed() : QString();
             return QStringLiteral("Another backup is being made in %1%2: try again when it has finished.")
                 .arg(folder, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
         }
-        struct stat opened {}, named {};
+        struct stat opened {};
+        struct stat named {};
         if (::fstat(fd, &opened) == 0 && ::stat(native.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
             opened.st_ino == named.st_ino) {
             QString company = owner.company;

@@ -47,12 +47,12 @@ public:
     // Taken at once: "" when it is, else a message naming the run that holds it.
     QString Take(const QString& folder, const BackupOwner& owner, const QString& station);
     void Release();
-    bool Held() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
     QString m_path;
 };
+
 // The generation a run writes: 1 when one copy is kept, else stored + 1 while stored is below
 // copies, else 1 (copies 0 or negative: always 1).
 int16_t NextBackupNumber(int16_t copies, int16_t stored);
@@ -152,8 +152,8 @@ QString BackupCheckDatabase(const QString& uri);
 // size, its data read back whole), then moved over archivePath. Each file's entry keeps the mode
 // of the file it was copied from, for the restore.
 // Returns "" on success, else the reason, with archivePath untouched; workFolder is removed
-// either way, unless it is another company's (then nothing is done), as is an archivePath that
-// is not owner's (ArchiveOwnerProblem).
+// either way. A workFolder or archivePath that is not owner's is left as it is: the run is
+// refused before it starts, naming whose it is.
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries, const BackupOwner& owner,
                              const std::function<void(const BackupEntry&)>& onEntry = {});

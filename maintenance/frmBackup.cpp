@@ -225,7 +225,7 @@ void frmBackup::RunBackup()
     const QString archive = BackupArchivePath(folder, prefix, number);
     const BackupOwner owner = CompanyBackupOwner(gCoShortName, gDBFile);
     if (!DirExists(folder))
-        QDir().mkdir(sys::NativePath(folder));
+        QDir().mkpath(sys::NativePath(folder));
     error = m_folderLock.Take(folder, owner, gStationID);
     // A run killed part way left its work behind; the locks say no other run is using it.
     if (error.isEmpty())

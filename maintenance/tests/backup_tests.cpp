@@ -240,7 +240,7 @@ protected:
     // Runs action once, at the first moment the run in progress has made its work folder.
     void whileWorking(const QString& workFolder, const std::function<void()>& action)
     {
-        auto* timer = new QTimer;
+        auto* timer = new QTimer(&m_timers);
         timer->setInterval(0);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, workFolder, action] {
             if (!QFileInfo::exists(workFolder))
@@ -262,6 +262,7 @@ protected:
     }
 
     QTemporaryDir m_settings;
+    QObject m_timers; // a test's timers end with it
     bool m_closeAllowed = false;
     bool m_backupAllowed = true;
     QString m_finalLog;
@@ -972,8 +973,8 @@ TEST_P(BackupTestBoth, ABackupIntoAFolderAnotherCompanyIsWritingIsRefused)
 // File only: names in a folder.
 TEST_F(BackupTest, TheCleanUpTakesOnlyTheCompanysOwnNames)
 {
-    const QStringList others{"abskips01.crb",     "abskips01.crb.new", "abskips02.crb.new.Zx81aB", "ayard01.crb.new",
-                             "nyard01.crb.new",   "b07.crb.new",       "northyard01.crb.new",      "zz.crb.work"};
+    const QStringList others{"abskips01.crb", "abskips01.crb.new", "abskips02.crb.new.Zx81aB", "ayard01.crb.new",
+                             "nyard01.crb.new", "b07.crb.new", "northyard01.crb.new", "zz.crb.work"};
     struct Case {
         const char* shortName;
         const char* archive;
