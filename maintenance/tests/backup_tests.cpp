@@ -936,6 +936,34 @@ TEST_P(BackupTestBoth, TwoCompaniesOfOnePrefixKeepEachOthersArchiveAndWork)
     }
 }
 
+// An archive an earlier version made records no company: whose it is cannot be told, so no run
+// replaces it; moved out of the folder by the user, the run goes on as before.
+// File only: the archive's own mark.
+TEST_F(BackupTest, AnArchiveOfAnEarlierVersionIsNotReplaced)
+{
+    gBakUpCopies = 1;
+    EXPECT_TRUE(run().contains("created successfully"));
+    {
+        // What an earlier version wrote: the same archive without its comment.
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(archive(1)).constData(), 0, &code);
+        ASSERT_TRUE(z);
+        ASSERT_EQ(zip_set_archive_comment(z, nullptr, 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const QByteArray earlier = bytes(archive(1));
+    ui::ScriptedModals script;
+    script.expectMsg(archive(1) + ", which an earlier version of the program made without recording whose backup it is");
+    const QString log = run(&script);
+    EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+    EXPECT_EQ(bytes(archive(1)), earlier);
+    EXPECT_EQ(backupFolder(), QStringList({"northyard01.crb"}));
+
+    ASSERT_TRUE(QFile::rename(archive(1), co->folder() + "kept.crb"));
+    EXPECT_TRUE(run().contains("created successfully"));
+    EXPECT_EQ(backupFolder(), QStringList({"northyard01.crb"}));
+}
+
 // Another company's backup started while one is being made into the same folder waits for no
 // one and changes nothing: it is refused, naming the run that is writing there, which goes on to
 // finish. Once that is done, a company of another prefix backs up beside it.
