@@ -402,7 +402,8 @@ int main(int argc, char** argv)
             for (int i = 0; running.elapsed() < qint64(count) * 1000 && !QFileInfo::exists(stop); ++i) {
                 if (backs) {
                     const QString problem = maintenance::WriteVerifiedArchive(
-                        folder + QStringLiteral("office01.crb"), folder + QStringLiteral("office.crb.work"), entries);
+                        folder + QStringLiteral("office01.crb"), folder + QStringLiteral("office.crb.work"), entries,
+                        maintenance::CompanyBackupOwner(QStringLiteral("Office"), path));
                     if (!problem.isEmpty())
                         throw std::runtime_error("the backup failed: " + problem.toStdString());
                     ++backups;

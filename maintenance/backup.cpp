@@ -17,12 +17,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace maintenance {
@@ -74,8 +84,170 @@ QString BackupPrefix(const QString& shortName)
     prefix.remove(QLatin1Char('\\'));
     while (prefix.contains(QLatin1String("..")))
         prefix.remove(QLatin1String(".."));
+    // Never a hidden file: "..." would otherwise give ".01.crb".
+    while (prefix.startsWith(QLatin1Char('.')))
+        prefix.remove(0, 1);
     prefix = prefix.toLower();
     return prefix.isEmpty() ? QStringLiteral("cv") : prefix;
+}
+
+BackupOwner CompanyBackupOwner(const QString& shortName, const QString& database)
+{
+    BackupOwner owner;
+    owner.company = shortName.simplified();
+    if (owner.company.isEmpty())
+        owner.company = QStringLiteral("the company with no short name");
+    if (db::IsServerName(database)) {
+        // The user and options may differ between stations; the database is the same.
+        const QUrl url(database);
+        owner.place = QStringLiteral("%1:%2/%3").arg(url.host().toLower()).arg(url.port(5432)).arg(schema::ServerDatabaseName(database));
+    } else {
+        const QFileInfo file(sys::NativePath(database));
+        owner.place = file.canonicalFilePath();
+        if (owner.place.isEmpty())
+            owner.place = QDir::cleanPath(file.absoluteFilePath());
+    }
+    return owner;
+}
+
+namespace {
+
+const QLatin1String kOwnerCompany("Corvane backup of ");
+const QLatin1String kOwnerPlace("Data: ");
+
+// The owner a mark names; nullopt when the text is no mark.
+std::optional<BackupOwner> ownerIn(const QString& text)
+{
+    BackupOwner owner;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(kOwnerCompany))
+            owner.company = line.mid(kOwnerCompany.size()).trimmed();
+        else if (line.startsWith(kOwnerPlace))
+            owner.place = line.mid(kOwnerPlace.size()).trimmed();
+    }
+    if (owner.place.isEmpty())
+        return std::nullopt;
+    return owner;
+}
+
+QString ownerFile(const QString& workFolder)
+{
+    return workFolder + QLatin1Char('/') + QLatin1String(kBackupOwnerFile);
+}
+
+QString kept(const QString& path, const QString& what, const BackupOwner& other, const BackupOwner& owner)
+{
+    return QStringLiteral("The backup folder holds %1, %2 of %3 (%4): a backup of %5 does not replace or clear it. "
+                          "Give each company a backup folder of its own (Settings > Configuration, Station Specific).")
+        .arg(path, what, other.company.isEmpty() ? QStringLiteral("another company") : other.company, other.place,
+             owner.company);
+}
+
+// "" when the work folder is not there, is owner's, or carries no mark (left by an earlier
+// version, or by a run killed before it marked it: named with this prefix, it holds no backup);
+// else why it is kept.
+QString workFolderProblem(const QString& work, const BackupOwner& owner)
+{
+    QFile mark(ownerFile(work));
+    if (!mark.exists())
+        return QString();
+    std::optional<BackupOwner> other;
+    if (mark.open(QIODevice::ReadOnly))
+        other = ownerIn(QString::fromUtf8(mark.read(4096)));
+    if (other && other->place == owner.place)
+        return QString();
+    return kept(work, QStringLiteral("the work of an unfinished backup"),
+                other.value_or(BackupOwner{QString(), QStringLiteral("its mark does not read")}), owner);
+}
+
+} // namespace
+
+QString BackupOwnerText(const BackupOwner& owner)
+{
+    QString company = owner.company;
+    company.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return kOwnerCompany + company + QLatin1Char('\n') + kOwnerPlace + owner.place + QLatin1Char('\n');
+}
+
+QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner)
+{
+    const QString native = sys::NativePath(archivePath);
+    const QFileInfo file(native);
+    if (!file.exists() && !file.isSymLink())
+        return QString();
+    std::optional<BackupOwner> other;
+    int code = 0;
+    if (zip_t* archive = zip_open(QFile::encodeName(native).constData(), ZIP_RDONLY, &code)) {
+        int length = 0;
+        if (const char* comment = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW))
+            other = ownerIn(QString::fromUtf8(comment, length));
+        zip_discard(archive);
+    }
+    if (other && other->place == owner.place)
+        return QString();
+    if (other)
+        return kept(archivePath, QStringLiteral("a backup"), *other, owner);
+    // Whose it is cannot be told: it may be another company's only backup.
+    return QStringLiteral("The backup folder holds %1, which an earlier version of the program made without "
+                          "recording whose backup it is: a backup of %2 does not replace it. Move it out of the backup "
+                          "folder (it may be another company's) and back up again.")
+        .arg(archivePath, owner.company);
+}
+
+BackupFolderLock::~BackupFolderLock()
+{
+    Release();
+}
+
+QString BackupFolderLock::Take(const QString& folder, const BackupOwner& owner, const QString& station)
+{
+    if (m_fd >= 0)
+        return QString();
+    const QString path = core::AddBackslash(folder) + QStringLiteral("cv_backup.lck");
+    const QByteArray native = QFile::encodeName(sys::NativePath(path));
+    // A run letting the lock go deletes the file: one opened just before that is taken again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+        if (fd < 0)
+            return QStringLiteral("Cannot make the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // The run holding it writes its name just after it took it: a moment's wait for it.
+            char held[512];
+            ssize_t n = 0;
+            for (int look = 0; look < 20 && (n = ::pread(fd, held, sizeof held, 0)) <= 0; ++look)
+                ::usleep(25000);
+            ::close(fd);
+            const QString holder = n > 0 ? QString::fromUtf8(held, int(n)).trimmed() : QString();
+            return QStringLiteral("Another backup is being made in %1%2: try again when it has finished.")
+                .arg(folder, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(native.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
+            QString company = owner.company;
+            company.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QByteArray who = QStringLiteral("%1 at station %2\n").arg(company, station).toUtf8();
+            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, who.constData(), size_t(who.size()), 0) != who.size())
+                qWarning("Backup: cannot write who holds %s", native.constData());
+            m_fd = fd;
+            m_path = path;
+            return QString();
+        }
+        ::close(fd);
+    }
+    return QStringLiteral("Cannot take the lock file %1: it keeps being replaced").arg(path);
+}
+
+void BackupFolderLock::Release()
+{
+    if (m_fd < 0)
+        return;
+    // Deleted while still held; a run that opened it meanwhile finds it gone and takes a new one.
+    QFile::remove(sys::NativePath(m_path));
+    ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
 }
 
 int16_t NextBackupNumber(int16_t copies, int16_t stored)
@@ -127,7 +299,8 @@ std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& 
             return {};
         }
         e.file = sys::NativePath(core::AddBackslash(programFolder) + first);
-        if (leadsOutside(e.file, sys::NativePath(programFolder))) {
+        e.within = sys::NativePath(programFolder);
+        if (leadsOutside(e.file, e.within)) {
             *error = QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
             return {};
         }
@@ -184,13 +357,22 @@ QString BackupWorkFolder(const QString& folder, const QString& prefix)
     return core::AddBackslash(folder) + prefix + QStringLiteral(".crb.work");
 }
 
-void RemoveBackupLeftovers(const QString& folder, const QString& prefix)
+QString RemoveBackupLeftovers(const QString& folder, const QString& prefix, const BackupOwner& owner)
 {
-    QDir(sys::NativePath(BackupWorkFolder(folder, prefix))).removeRecursively();
+    const QString work = sys::NativePath(BackupWorkFolder(folder, prefix));
+    const QString problem = workFolderProblem(work, owner);
+    if (!problem.isEmpty())
+        return problem;
+    QDir(work).removeRecursively();
+    // The prefix is letters, never a pattern: "a" is not the start of "abskips01.crb.new", nor
+    // "*" every name. Two digits, as the generation is written below 100.
+    const QRegularExpression own(QLatin1Char('^') + QRegularExpression::escape(prefix) +
+                                 QStringLiteral("[0-9]{2}\\.crb\\.new(\\..+)?$"));
     QDir dir(sys::NativePath(folder));
-    const QStringList stale = dir.entryList({prefix + QStringLiteral("*.crb.new*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : stale)
-        dir.remove(name);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (own.match(name).hasMatch())
+            dir.remove(name);
+    return QString();
 }
 
 namespace {
@@ -212,6 +394,82 @@ QString snapshotDatabase(const QString& file, const QString& snapshot)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+
+} // namespace
+
+namespace {
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A file of the list copied from the file opened for it: where that opened file really lies is
+// judged, so a link that changed after the list was checked (a dangling one whose target has
+// appeared since) never brings a file from outside in. *outside tells that refusal apart.
+QString snapshotWithin(const QString& file, const QString& folder, const QString& snapshot, bool* outside)
+{
+    *outside = false;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errnoText();
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    char real[PATH_MAX];
+    const ssize_t n = ::readlink(QStringLiteral("/proc/self/fd/%1").arg(fd).toLatin1().constData(), real, sizeof real - 1);
+    const QString top = QFileInfo(folder).canonicalFilePath();
+    const QString opened = n > 0 ? QFile::decodeName(QByteArray(real, int(n))) : QString();
+    struct stat st {};
+    if (opened.isEmpty() || top.isEmpty() || !opened.startsWith(top + QLatin1Char('/')) || ::fstat(fd, &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        *outside = true;
+        return QStringLiteral("outside the folder");
+    }
+    char head[16];
+    if (::pread(fd, head, sizeof head, 0) == qint64(sizeof head) && QByteArray(head, 16) == QByteArray("SQLite format 3", 16)) {
+        // SQLite opens it by the real path just judged; the file it then has open must be the
+        // one judged.
+        QFile::remove(snapshot);
+        try {
+            auto source = db::Database::Open(opened);
+            const db::BusyWork work(opened, QStringLiteral("the backup on station %1").arg(core::gStationID));
+            const QString error = db::SnapshotTo(*source, snapshot);
+            int moved = 1;
+            sqlite3_file_control(source->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+            struct stat now {};
+            const bool same = ::stat(QFile::encodeName(opened).constData(), &now) == 0 && now.st_dev == st.st_dev &&
+                              now.st_ino == st.st_ino;
+            source->Close();
+            if (error.isEmpty() && (moved || !same)) {
+                QFile::remove(snapshot);
+                return QStringLiteral("the file changed while it was copied");
+            }
+            return error;
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    QFile copy(snapshot);
+    copy.remove();
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return copy.errorString();
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), size_t(buffer.size()), at);
+        if (got < 0)
+            return errnoText();
+        if (got == 0)
+            break;
+        if (copy.write(buffer.constData(), got) != got)
+            return copy.errorString();
+        at += got;
+    }
+    if (!copy.flush())
+        return copy.errorString();
+    return QString();
 }
 
 } // namespace
@@ -436,10 +694,16 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
 }
 
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
-                             const std::vector<BackupEntry>& entries,
+                             const std::vector<BackupEntry>& entries, const BackupOwner& owner,
                              const std::function<void(const BackupEntry&)>& onEntry)
 {
     const QString work = sys::NativePath(workFolder);
+    // Nothing of another company's is cleared or replaced.
+    QString refused = workFolderProblem(work, owner);
+    if (refused.isEmpty())
+        refused = ArchiveOwnerProblem(archivePath, owner);
+    if (!refused.isEmpty())
+        return refused;
     struct RemoveWork {
         QString folder;
         ~RemoveWork() { QDir(folder).removeRecursively(); }
@@ -447,6 +711,13 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     QDir(work).removeRecursively();
     if (!QDir().mkpath(work))
         return QStringLiteral("Cannot make the folder %1").arg(workFolder);
+    {
+        // The folder says whose it is before anything else is in it.
+        QFile mark(ownerFile(work));
+        if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) || mark.write(BackupOwnerText(owner).toUtf8()) < 0 ||
+            !mark.flush())
+            return QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString());
+    }
     // The copies hold every customer and the users' password hashes: the group may read them,
     // only this run writes them.
     QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -470,7 +741,12 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
         }
         sources[e.entryName] = source;
         const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
-        const QString problem = e.server ? DumpServerDatabase(e.file, copy) : SnapshotFile(e.file, copy);
+        bool outside = false;
+        const QString problem = e.server             ? DumpServerDatabase(e.file, copy)
+                                : e.within.isEmpty() ? SnapshotFile(e.file, copy)
+                                                     : snapshotWithin(e.file, e.within, copy, &outside);
+        if (outside)
+            return QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
         if (!problem.isEmpty())
             return QStringLiteral("%1: %2").arg(e.shown, problem);
         sys::MakeReadOnlyForGroup(copy);
@@ -482,6 +758,13 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     zip_t* archive = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return zipErrorText(code);
+    // Whose archive it is, for a later run of another company writing in the same folder.
+    const QByteArray mark = BackupOwnerText(owner).toUtf8();
+    if (zip_set_archive_comment(archive, mark.constData(), zip_uint16_t(std::min<qsizetype>(mark.size(), 0xffff))) != 0) {
+        const QString why = archiveErrorText(archive);
+        zip_discard(archive);
+        return why;
+    }
     for (const auto& [name, copy] : snapshots) {
         zip_source_t* source = zip_source_file(archive, QFile::encodeName(copy).constData(), 0, -1);
         if (!source) {
@@ -519,7 +802,10 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     // A folder that keeps no modes (a share mounted without them) keeps the archive as it does.
     sys::MakeReadOnlyForGroup(temp);
     // Only now does the generation this run replaces go: the rename puts the new one in its place
-    // in one step.
+    // in one step. Looked at again: nothing of another company's is replaced.
+    refused = ArchiveOwnerProblem(archivePath, owner);
+    if (!refused.isEmpty())
+        return refused;
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                             QFile::encodeName(sys::NativePath(archivePath)).toStdString(), ec);

@@ -16,8 +16,43 @@
 namespace maintenance {
 
 // The archive name's prefix: the company's short name without spaces, lower case; "cv" when
-// that is empty. Path separators and ".." are left out, so the prefix is a name and never a path.
+// that is empty. Path separators and ".." are left out, so the prefix is a name and never a path,
+// and so are leading dots, so an archive is never a hidden file.
 QString BackupPrefix(const QString& shortName);
+
+// The company a backup is made for, as its archive and work folder record it: its short name as
+// the user knows it, for messages, and where its data lives, which tells it from every other
+// company (its database file's real path, or for a server database "host:port/name").
+struct BackupOwner {
+    QString company;
+    QString place;
+};
+BackupOwner CompanyBackupOwner(const QString& shortName, const QString& database);
+// The text an archive (as its comment) and a work folder (in its file kBackupOwnerFile) carry.
+QString BackupOwnerText(const BackupOwner& owner);
+inline constexpr const char* kBackupOwnerFile = "company";
+// "" when archivePath is not there or is this company's; else why this company's run must not
+// replace it: another company's backup, or one an earlier version made without saying whose.
+QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner);
+
+// The backup folder's lock, "<folder>cv_backup.lck": one run at a time writes in a folder,
+// whatever its company. The file names the run holding it; it goes when the run lets it go (or
+// its process ends).
+class BackupFolderLock {
+public:
+    BackupFolderLock() = default;
+    ~BackupFolderLock();
+    BackupFolderLock(const BackupFolderLock&) = delete;
+    BackupFolderLock& operator=(const BackupFolderLock&) = delete;
+    // Taken at once: "" when it is, else a message naming the run that holds it.
+    QString Take(const QString& folder, const BackupOwner& owner, const QString& station);
+    void Release();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
 // The generation a run writes: 1 when one copy is kept, else stored + 1 while stored is below
 // copies, else 1 (copies 0 or negative: always 1).
 int16_t NextBackupNumber(int16_t copies, int16_t stored);
@@ -32,11 +67,14 @@ void StoreBackupNumber(int number);
 // name inside the archive (that name with "/" between folders) and the file on disk (the
 // program folder and that same name).
 // A server database is an entry too: file is its server name, and its snapshot is a checked dump.
+// within: the folder a list's file must lie in where it really leads, judged again on the file
+// opened for packing ("" for the company's own files, which may live anywhere).
 struct BackupEntry {
     QString shown;
     QString entryName;
     QString file;
     bool server = false;
+    QString within = {};
 };
 
 // The entry of a server database: shown as "<database> on the server", in the archive as
@@ -83,9 +121,11 @@ std::vector<BackupEntry> ReadBackupList(const QString& listFile, const QString& 
 // The folder a run works in, beside the archives: "<archivePath's folder><prefix>.crb.work".
 QString BackupWorkFolder(const QString& folder, const QString& prefix);
 
-// Removes what a run that was killed part way left in folder: its work folder and the temporary
-// archives of earlier versions ("<prefix><nn>.crb.new..."). Call it holding the backup lock.
-void RemoveBackupLeftovers(const QString& folder, const QString& prefix);
+// Removes what a run of this company that was killed part way left in folder: its work folder
+// and the temporary archives of earlier versions ("<prefix><nn>.crb.new..."), matched by these
+// names exactly. A work folder another company's run left is kept: the result says whose it is
+// ("" when nothing stands in the way). Call it holding the backup folder's lock.
+QString RemoveBackupLeftovers(const QString& folder, const QString& prefix, const BackupOwner& owner);
 
 // Copies file to snapshot as one consistent state: an SQLite database through the online backup
 // in one read transaction (writers of other stations wait for that moment, not for the archive),
@@ -106,14 +146,16 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
 // The scratch database the check restores into.
 QString BackupCheckDatabase(const QString& uri);
 
-// Writes the archive of entries to archivePath: each entry's snapshot taken into workFolder
-// (onEntry told first), the archive built there, opened again and checked against the snapshots
-// (every entry there, of its snapshot's size, its data read back whole), then moved over
-// archivePath. Each file's entry keeps the mode of the file it was copied from, for the restore.
-// Returns "" on success, else the reason, with archivePath untouched; workFolder is
-// removed either way.
+// Writes the archive of entries to archivePath for owner: each entry's snapshot taken into
+// workFolder (marked as owner's; onEntry told first), the archive built there with owner in its
+// comment, opened again and checked against the snapshots (every entry there, of its snapshot's
+// size, its data read back whole), then moved over archivePath. Each file's entry keeps the mode
+// of the file it was copied from, for the restore.
+// Returns "" on success, else the reason, with archivePath untouched; workFolder is removed
+// either way. A workFolder or archivePath that is not owner's is left as it is: the run is
+// refused before it starts, naming whose it is.
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
-                             const std::vector<BackupEntry>& entries,
+                             const std::vector<BackupEntry>& entries, const BackupOwner& owner,
                              const std::function<void(const BackupEntry&)>& onEntry = {});
 
 // The check on its own: "" when the archive opens, holds exactly the expected entry names

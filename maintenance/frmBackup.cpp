@@ -158,6 +158,7 @@ bool frmBackup::TakeBackupLock()
 
 void frmBackup::ReleaseBackupLock()
 {
+    m_folderLock.Release();
     if (m_lockFd < 0)
         return;
     // Deleted while still held, so no other run can take the old file in between.
@@ -215,6 +216,27 @@ void frmBackup::RunBackup()
         ~Running() { flag = false; }
     } running(m_running);
 
+    // Several companies may back up into one folder: one run at a time writes there, and a run
+    // never clears or replaces what another company's backup made. Refused before anything is
+    // done.
+    const QString folder = AddBackslash(gBakUpDir);
+    const QString prefix = BackupPrefix(gCoShortName);
+    const int16_t number = NextBackupNumber(gBakUpCopies, StoredBackupNumber());
+    const QString archive = BackupArchivePath(folder, prefix, number);
+    const BackupOwner owner = CompanyBackupOwner(gCoShortName, gDBFile);
+    if (!DirExists(folder))
+        QDir().mkpath(sys::NativePath(folder));
+    error = m_folderLock.Take(folder, owner, gStationID);
+    // A run killed part way left its work behind; the locks say no other run is using it.
+    if (error.isEmpty())
+        error = RemoveBackupLeftovers(folder, prefix, owner);
+    if (error.isEmpty())
+        error = ArchiveOwnerProblem(archive, owner);
+    if (!error.isEmpty()) {
+        failed(error);
+        return;
+    }
+
     // The archive is made from a snapshot of each file, so other stations may go on working; only
     // the compaction needs the file to itself.
     const QString others = shell::OtherStations();
@@ -248,19 +270,10 @@ void frmBackup::RunBackup()
     }
     ui::DoEvents();
 
-    const QString folder = AddBackslash(gBakUpDir);
-    const QString prefix = BackupPrefix(gCoShortName);
-    const int16_t number = NextBackupNumber(gBakUpCopies, StoredBackupNumber());
-    if (!DirExists(folder))
-        QDir().mkdir(sys::NativePath(folder));
-    // A run killed part way left its work behind; the lock says no other run is using it.
-    RemoveBackupLeftovers(folder, prefix);
-    const QString archive = BackupArchivePath(folder, prefix, number);
-
     append(QStringLiteral("\n\nBackup Folder: ") + folder);
     append(QStringLiteral("\n\nOpening files list, ") + listFile);
 
-    error = WriteVerifiedArchive(archive, BackupWorkFolder(folder, prefix), entries, [this](const BackupEntry& e) {
+    error = WriteVerifiedArchive(archive, BackupWorkFolder(folder, prefix), entries, owner, [this](const BackupEntry& e) {
         setPanel5(QStringLiteral("Backing up: ") + e.shown);
         append(QStringLiteral("\nBacking up: ") + e.shown);
         ui::DoEvents();

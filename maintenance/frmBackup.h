@@ -2,10 +2,13 @@
 // the backup file list cv.lst into the next numbered generation of the company's archive,
 // optionally compacting the company database first, then hands the archive to the off-site
 // uploader. One shared window, not modal. A run
-// holds the lock file cv.lck in the company data folder, so two stations never back up at once.
+// holds the lock file cv.lck in the company data folder, so two stations never back up at once,
+// and the backup folder's lock, so two companies never write in one folder at once.
 // Other stations may go on working: the archive is made from snapshots; only the compaction,
 // which needs the file to itself, is left out while they are logged on.
 #pragma once
+
+#include "maintenance/backup.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -51,6 +54,7 @@ private:
     QPushButton* cmdCancel;
     int m_lockFd = -1;
     QString m_lockPath;
+    BackupFolderLock m_folderLock;
     bool m_running = false;
     QPointer<QProcess> m_uploader;
 };

@@ -31,7 +31,9 @@
 #include <QTreeWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -203,7 +205,64 @@ protected:
     }
     void addOrder(int soNo) { gDB->Execute(QStringLiteral("INSERT INTO So (SoNo) VALUES (?)"), {soNo}); }
 
+    // Another company of the firm, a file company in a data folder of its own with a backup list
+    // naming nothing more, backed up at this station into the same backup folder: action runs
+    // with it in use.
+    QString otherCompany()
+    {
+        const QString folder = co->folder() + "other/";
+        if (!QFileInfo::exists(folder + "cv.mdb")) {
+            schema::CreateCompanyDatabases(folder);
+            writeFile(folder + "cv.lst", "\r\n");
+        }
+        return folder;
+    }
+    void asOtherCompany(const QString& shortName, const std::function<void()>& action)
+    {
+        const QString folder = otherCompany();
+        const QString dataDir = gDataDir, dbFile = gDBFile, miscFile = gMiscDBFile, location = gDataLocation,
+                      company = gCoShortName;
+        auto own = gDB;
+        gDataDir = gDataLocation = folder;
+        gDBFile = folder + "cv.mdb";
+        gMiscDBFile = folder + "cv_misc.mdb";
+        gCoShortName = shortName;
+        gDB = db::Database::Open(gDBFile);
+        action();
+        gDB->Close();
+        gDB = own;
+        gDataDir = dataDir;
+        gDBFile = dbFile;
+        gMiscDBFile = miscFile;
+        gDataLocation = location;
+        gCoShortName = company;
+    }
+    // Runs action once, at the first moment the run in progress has made its work folder.
+    void whileWorking(const QString& workFolder, const std::function<void()>& action)
+    {
+        auto* timer = new QTimer(&m_timers);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, workFolder, action] {
+            if (!QFileInfo::exists(workFolder))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            action();
+        });
+        timer->start();
+    }
+    QStringList backupFolder() const
+    {
+        return QDir(gBakUpDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
     QTemporaryDir m_settings;
+    QObject m_timers; // a test's timers end with it
     bool m_closeAllowed = false;
     bool m_backupAllowed = true;
     QString m_finalLog;
@@ -222,7 +281,8 @@ TEST_F(BackupTest, NamesAndGenerationNumbers)
     // A short name is a name in the backup folder, never a path out of it.
     for (const Name& n : {Name{"North Yard", "northyard"}, Name{"", "cv"}, Name{"A/B Skips", "abskips"},
                           Name{"..", "cv"}, Name{"../Yard", "yard"}, Name{"..\\..\\Yard", "yard"}, Name{"/", "cv"},
-                          Name{"St. John..s", "st.johns"}, Name{".../.", "cv"}, Name{"...", "."}, Name{"J.D. Skips", "j.d.skips"}})
+                          Name{"St. John..s", "st.johns"}, Name{".../.", "cv"}, Name{"...", "cv"}, Name{".", "cv"},
+                          Name{". Yard", "yard"}, Name{"J.D. Skips", "j.d.skips"}})
         EXPECT_EQ(maintenance::BackupPrefix(n.shortName), n.prefix) << n.shortName;
     EXPECT_EQ(maintenance::BackupArchivePath("/b", "cv", 3), "/b/cv03.crb");
     EXPECT_EQ(maintenance::BackupArchivePath("/b/", "cv", 100), "/b/cv100.crb");
@@ -499,7 +559,7 @@ TEST_P(BackupTestBoth, TheArchiveAndItsWorkCopiesAreKeptFromOthers)
     QDir().mkpath(gBakUpDir);
     int folderMode = -1, copyMode = -1;
     const QString written = archive(1);
-    ASSERT_EQ(maintenance::WriteVerifiedArchive(written, work, list,
+    ASSERT_EQ(maintenance::WriteVerifiedArchive(written, work, list, maintenance::CompanyBackupOwner(gCoShortName, gDBFile),
                                                 [&](const maintenance::BackupEntry& e) {
                                                     if (e.entryName != "notes.txt")
                                                         return;
@@ -816,6 +876,199 @@ TEST_P(BackupTestBoth, ASwitchOfCompanyClosesTheBackupWindow)
     shell::SetMainWindow(nullptr);
     window.reset();
     shell::SetExitHandler(previous);
+}
+
+// Companies whose short names give one prefix, one copy kept, backing up into one folder one
+// after the other: neither replaces the other's archive, and the work folder a killed run of one
+// left is kept at the other's start, to be cleared by its own company's next run.
+TEST_P(BackupTestBoth, TwoCompaniesOfOnePrefixKeepEachOthersArchiveAndWork)
+{
+    gBakUpCopies = 1;
+    const QString work = gBakUpDir + "/abskips.crb.work";
+    const QString killed = co->folder() + "killed";
+    struct Case {
+        const char* x;
+        const char* y;
+    };
+    for (const Case& c : {Case{"A/B Skips", "AB Skips"}, Case{"AB Skips", "ab skips"}, Case{"ab skips", "A..B Skips"},
+                          Case{"A..B Skips", "A/B Skips"}}) {
+        SCOPED_TRACE(std::string(c.x) + " then " + c.y);
+        QDir(gBakUpDir).removeRecursively();
+        QDir(killed).removeRecursively();
+        gCoShortName = c.x;
+        // X's run, and what its work folder held part way: what a run killed there leaves.
+        whileWorking(work, [&] {
+            const sys::ProgramRun copy = sys::RunProgram("cp", {"-a", work, killed});
+            EXPECT_TRUE(copy.ok()) << copy.error.toStdString();
+        });
+        EXPECT_TRUE(run().contains("created successfully")) << "X's backup";
+        const QByteArray xs = bytes(gBakUpDir + "/abskips01.crb");
+        ASSERT_NE(xs, "<missing>");
+
+        // Y after X: X's only archive stays.
+        asOtherCompany(c.y, [&] {
+            ui::ScriptedModals script;
+            script.expectMsg(gBakUpDir + "/abskips01.crb, a backup of " + c.x);
+            const QString log = run(&script);
+            EXPECT_TRUE(log.contains("a backup of " + QString(c.y) + " does not replace or clear it")) << log.toStdString();
+            EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+        });
+        EXPECT_EQ(bytes(gBakUpDir + "/abskips01.crb"), xs) << "X's archive";
+
+        // X killed part way, then Y's start: X's work folder stays as it was.
+        ASSERT_TRUE(QFile::rename(killed, work));
+        const QStringList left = QDir(work).entryList(QDir::Files);
+        ASSERT_FALSE(left.isEmpty());
+        asOtherCompany(c.y, [&] {
+            ui::ScriptedModals script;
+            script.expectMsg(work + ", the work of an unfinished backup of " + c.x);
+            run(&script);
+        });
+        EXPECT_EQ(QDir(work).entryList(QDir::Files), left) << "X's work folder";
+        EXPECT_EQ(bytes(gBakUpDir + "/abskips01.crb"), xs) << "X's archive";
+
+        // X's own next run clears its work and replaces its own archive.
+        addOrder(3100);
+        EXPECT_TRUE(run().contains("created successfully")) << "X's second backup";
+        EXPECT_EQ(backupFolder(), QStringList({"abskips01.crb"}));
+        EXPECT_EQ(valueInArchive(gBakUpDir + "/abskips01.crb", "SELECT Count(*) FROM So WHERE SoNo = 3100").toLong(), 1);
+        gDB->Execute("DELETE FROM So WHERE SoNo = 3100");
+    }
+}
+
+// An archive an earlier version made records no company: whose it is cannot be told, so no run
+// replaces it; moved out of the folder by the user, the run goes on as before.
+// File only: the archive's own mark.
+TEST_F(BackupTest, AnArchiveOfAnEarlierVersionIsNotReplaced)
+{
+    gBakUpCopies = 1;
+    EXPECT_TRUE(run().contains("created successfully"));
+    {
+        // What an earlier version wrote: the same archive without its comment.
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(archive(1)).constData(), 0, &code);
+        ASSERT_TRUE(z);
+        ASSERT_EQ(zip_set_archive_comment(z, nullptr, 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const QByteArray earlier = bytes(archive(1));
+    ui::ScriptedModals script;
+    script.expectMsg(archive(1) + ", which an earlier version of the program made without recording whose backup it is");
+    const QString log = run(&script);
+    EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+    EXPECT_EQ(bytes(archive(1)), earlier);
+    EXPECT_EQ(backupFolder(), QStringList({"northyard01.crb"}));
+
+    ASSERT_TRUE(QFile::rename(archive(1), co->folder() + "kept.crb"));
+    EXPECT_TRUE(run().contains("created successfully"));
+    EXPECT_EQ(backupFolder(), QStringList({"northyard01.crb"}));
+}
+
+// Another company's backup started while one is being made into the same folder waits for no
+// one and changes nothing: it is refused, naming the run that is writing there, which goes on to
+// finish. Once that is done, a company of another prefix backs up beside it.
+TEST_P(BackupTestBoth, ABackupIntoAFolderAnotherCompanyIsWritingIsRefused)
+{
+    gBakUpCopies = 1;
+    gCoShortName = "A/B Skips";
+    const QString work = gBakUpDir + "/abskips.crb.work";
+    for (const char* y : {"AB Skips", "South Yard"}) {
+        SCOPED_TRACE(y);
+        QDir(gBakUpDir).removeRecursively();
+        QStringList inWork;
+        whileWorking(work, [&] {
+            asOtherCompany(y, [&] {
+                ui::ScriptedModals script;
+                script.expectMsg("Another backup is being made in " + gBakUpDir + "/ (A/B Skips at station STN1)");
+                const QString log = run(&script, true);
+                EXPECT_FALSE(log.contains("created successfully")) << log.toStdString();
+            });
+            inWork = QDir(work).entryList(QDir::Files);
+        });
+        const QString log = run();
+        EXPECT_TRUE(log.contains("Backup File, " + gBakUpDir + "/abskips01.crb created successfully")) << log.toStdString();
+        EXPECT_FALSE(inWork.isEmpty()) << "X's work folder while Y tried";
+        EXPECT_EQ(backupFolder(), QStringList({"abskips01.crb"}));
+        EXPECT_EQ(ArchiveEntryNames(gBakUpDir + "/abskips01.crb"), entries());
+    }
+    asOtherCompany("South Yard", [&] { EXPECT_TRUE(run().contains("created successfully")); });
+    EXPECT_EQ(backupFolder(), QStringList({"abskips01.crb", "southyard01.crb"}));
+}
+
+// The clean-up of a killed run's leftovers takes the company's own names only: its prefix is
+// letters, never a pattern, whether it starts another company's names or holds "*", "?" or
+// "[...]". A short name of dots gives "cv", never a hidden archive.
+// File only: names in a folder.
+TEST_F(BackupTest, TheCleanUpTakesOnlyTheCompanysOwnNames)
+{
+    const QStringList others{"abskips01.crb", "abskips01.crb.new", "abskips02.crb.new.Zx81aB", "ayard01.crb.new",
+                             "nyard01.crb.new", "b07.crb.new", "northyard01.crb.new", "zz.crb.work"};
+    struct Case {
+        const char* shortName;
+        const char* archive;
+        QStringList own; // leftovers of this company's earlier versions
+    };
+    const Case cases[] = {
+        {"A", "a01.crb", {"a01.crb.new", "a02.crb.new.kR3xQ1"}},
+        {"*", "*01.crb", {"*01.crb.new"}},
+        {"?", "?01.crb", {"?02.crb.new"}},
+        {"[AN] Yard", "[an]yard01.crb", {"[an]yard01.crb.new"}},
+        {"...", "cv01.crb", {"cv02.crb.new"}},
+        {".", "cv01.crb", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortName);
+        QDir(gBakUpDir).removeRecursively();
+        QDir().mkpath(gBakUpDir + "/zz.crb.work");
+        for (const QString& name : others + c.own)
+            if (!name.endsWith(".work"))
+                writeFile(gBakUpDir + "/" + name, "another company's");
+        gCoShortName = c.shortName;
+        sys::SaveSetting("CV", "Config", "LastBackupNumber", "0");
+        const QString log = run();
+        EXPECT_TRUE(log.contains("Backup File, " + gBakUpDir + "/" + c.archive + " created successfully")) << log.toStdString();
+        QStringList expected = others;
+        expected << c.archive;
+        expected.sort();
+        EXPECT_EQ(backupFolder(), expected);
+        for (const QString& name : others) {
+            if (!name.endsWith(".work")) {
+                EXPECT_EQ(bytes(gBakUpDir + "/" + name), "another company's") << name.toStdString();
+            }
+        }
+    }
+}
+
+// A list line that is a link with no target yet passes the list's check; a target outside the
+// program folder that appears before the file is packed is refused where the file is opened for
+// packing: nothing of it reaches the backup folder.
+// File only: the list's files.
+TEST_F(BackupTest, AListLinkWhoseTargetAppearsLaterIsJudgedWhenPacked)
+{
+    QTemporaryDir outside;
+    const QString secret = outside.path() + "/secret.txt";
+    ASSERT_TRUE(QFile::link(secret, co->folder() + "late.txt"));
+    writeFile(co->folder() + "cv.lst", "cv.mdb\r\nlate.txt, written later\r\n");
+    QString error;
+    EXPECT_EQ(maintenance::ReadBackupList(co->folder() + "cv.lst", co->folder(), &error).size(), 2u);
+    EXPECT_EQ(error, QString());
+
+    // The target appears once the run is packing.
+    whileWorking(gBakUpDir + "/northyard.crb.work", [&] { writeFile(secret, "not the firm's"); });
+    ui::ScriptedModals script;
+    script.expectMsg("The backup file list names a file outside the program folder: late.txt");
+    const QString log = run(&script);
+    EXPECT_TRUE(log.contains("Backing up: late.txt")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" Backup FAILED: ")) << log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(secret));
+    EXPECT_EQ(backupFolder(), QStringList());
+
+    // A link leading to a file inside packs as that file.
+    QFile::remove(co->folder() + "late.txt");
+    writeFile(co->folder() + "notes.txt", "the yard's notes");
+    ASSERT_TRUE(QFile::link(co->folder() + "notes.txt", co->folder() + "late.txt"));
+    EXPECT_TRUE(run().contains("created successfully"));
+    EXPECT_EQ(ArchiveEntryNames(archive(1)), QStringList({"cv.mdb", "cv_misc.mdb", "late.txt"}));
 }
 
 } // namespace

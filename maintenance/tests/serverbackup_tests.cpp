@@ -138,7 +138,8 @@ TEST_F(ServerBackupTest, ArchiveHoldsTheDumpAndAFailureKeepsTheOldGeneration)
     const QString archive = dir.filePath(QStringLiteral("cv01.crb"));
     std::vector<BackupEntry> entries{BackupEntry{"layout.txt", "layout.txt", file}, ServerBackupEntry(sdb.uri())};
     EXPECT_EQ(entries[1].entryName, sdb.name() + ".pgdump");
-    ASSERT_EQ(WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), entries), QString());
+    const BackupOwner owner = CompanyBackupOwner(QStringLiteral("North Yard"), sdb.uri());
+    ASSERT_EQ(WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), entries, owner), QString());
     EXPECT_EQ(ArchiveEntryNames(archive), QStringList({sdb.name() + ".pgdump", "layout.txt"}));
     const QByteArray before = readFile(archive);
 
@@ -154,7 +155,7 @@ TEST_F(ServerBackupTest, ArchiveHoldsTheDumpAndAFailureKeepsTheOldGeneration)
     for (const Case& c : cases) {
         BackupEntry bad = ServerBackupEntry(sdb.uri());
         bad.file = c.uri;
-        const QString problem = WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), {entries[0], bad});
+        const QString problem = WriteVerifiedArchive(archive, dir.filePath(QStringLiteral("work")), {entries[0], bad}, owner);
         EXPECT_TRUE(problem.contains(c.problem)) << c.name << ": " << problem.toStdString();
         EXPECT_FALSE(problem.contains(QStringLiteral("secret"))) << c.name;
         EXPECT_EQ(readFile(archive), before) << c.name;
