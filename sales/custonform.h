@@ -39,8 +39,9 @@ const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns();
 
 // Writes the customer on the form into Customers: the row of the reference is edited, or added
 // when none has it. Billing details, search copies and office notes always; the payment type on
-// the form when the row is added or the user picked it (typePicked); the default delivery address (and the "Diff Del Adr" tick) when the row is added or the
-// delivery tab's "Default" box is ticked. The house customer (settings.houseAccount) is added when
+// the form when the row is added or the user picked it (typePicked); the default delivery
+// address (and the "Diff Del Adr" tick) when the row is added or the delivery tab's "Default"
+// box is ticked. The house customer (settings.houseAccount) is added when
 // missing but its details are never overwritten by the cash orders saved under it.
 // Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
 // An address too long for its column is refused (RefuseLongAddress). Upd is stamped only when
