@@ -15,9 +15,11 @@ QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const 
         for (; !rs->Eof(); rs->MoveNext()) {
             any = true;
             db::Fields& fields = rs->Fields();
+            // A Null and "" are one value: a save that writes "" over a column a row was
+            // written without has changed nothing.
             for (int i = 0; i < fields.Count(); ++i) {
                 const vb::Variant v = fields[i].Value();
-                hash.addData(v.isNull() ? QByteArrayView("\x01N") : QByteArrayView("\x01V"));
+                hash.addData(QByteArrayView("\x01"));
                 hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
             }
             hash.addData(QByteArrayView("\x02"));

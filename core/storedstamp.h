@@ -15,8 +15,8 @@ class Database;
 
 namespace core {
 
-// A stamp of every column of every row the queries return, in order (Null told from ""); "" when
-// none returns a row. Each query takes the same bound values.
+// A stamp of every column of every row the queries return, in order, a Null as "" (the two are
+// one value to a save); "" when none returns a row. Each query takes the same bound values.
 QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params);
 
 // The refusal of a save over a record another station changed since it was loaded; what names

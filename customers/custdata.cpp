@@ -485,6 +485,12 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
         if (!add && int32_t((*rs)["CustomersNo"].toLong()) == c.customersNo && ReadCustomer(*rs).stamp != c.stamp)
             return {SaveOutcome::Changed, ChangedElsewhereMessage(QStringLiteral("Customer ") + ref)};
     }
+    // The row as stored before, to tell whether this save changes it.
+    const vb::Variant customersNo = add ? vb::Variant() : (*rs)["CustomersNo"].Value();
+    const auto storedRow = [&] {
+        return core::StoredStamp(d, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {customersNo});
+    };
+    const QString before = add ? QString() : storedRow();
     if (add) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(ref);
@@ -494,11 +500,18 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
     }
     CustomerDetails stored = c;
     stored.upd = time;
+    const vb::Variant storedUpd = add ? vb::Variant() : (*rs)["Upd"].Value();
     core::WriteRecord(*rs, stored, CustomerDetailsColumns());
+    // Saved as it was stored, the customer keeps its time stamp: it is stamped below only when
+    // the save changes the row.
+    if (!add)
+        (*rs)["Upd"] = storedUpd;
     WriteCustomerAddress(*rs, QStringLiteral("BAdr"), c.bAdr, true);
     WriteCustomerAddress(*rs, QStringLiteral("DAdr"), c.dAdr, true);
     KeepSearchCopies(*rs);
     rs->Update();
+    if (!add && storedRow() != before)
+        d.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(time), customersNo});
     tx.Commit();
     return {SaveOutcome::Saved, QString()};
 }

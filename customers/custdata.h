@@ -169,8 +169,9 @@ struct SaveResult {
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
 // already taken); otherwise the row of the reference is edited (added again when another
 // station deleted it meanwhile), under the save lock taken as station, and only when its
-// edited columns are still as read (c.stamp). Upd (and for a new row Created) is the current
-// time as "dd/MM/yyyy hh:mm"; Bal, LastSO and the columns the form does not show are left alone.
+// edited columns are still as read (c.stamp). Created (on a new row) and Upd are the current
+// time as "dd/MM/yyyy hh:mm", Upd on an edited row only when the save changes it (a Null and ""
+// being one value); Bal, LastSO and the columns the form does not show are left alone.
 // Nothing is written when a check refuses.
 SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& c, bool isNew);
 

@@ -180,9 +180,9 @@ const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns()
     static const std::vector<core::UnboundColumn> columns = {
         {"CuRef", "the reference, written when the row is added"},
         {"Created", "stamped when the row is added"},
-        {"Upd", "stamped on every save of the row"},
+        {"Upd", "stamped by a save that changes the row"},
         {"AcCustRef", "the reference again, when the row is added"},
-        {"PymType", "the number of the payment type the form names, or cash for a new row"},
+        {"PymType", "the number of the payment type the form names on a new row (else cash), or that the user picked"},
         {"Account", "set for a new customer paying on account"},
         {"BAdr", "the three billing address boxes joined (WriteCustomerAddress)"},
         {"DAdr", "the three delivery address boxes joined (WriteCustomerAddress)"},
@@ -225,7 +225,7 @@ void RefuseLongAddress(db::Database& d, const QString& table, const QString& col
                              ui::vbExclamation, QStringLiteral("Sales Orders")});
 }
 
-void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
@@ -264,8 +264,11 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s)
         rs->Edit();
     }
 
+    // A customer takes the order's payment type as its usual one when it is added, and after
+    // that only when the user picks one: a type the form put there itself (an order's stored
+    // "Not Known", the default) leaves the customer's as it is.
     const int16_t pymType = int16_t(refdata::GetPmtTypeNo(d, s.cboPType));
-    if (pymType > 0) {
+    if (pymType > 0 && (added || typePicked)) {
         (*rs)["PymType"] = vb::Variant(int(pymType));
         if (added && pymType == 4)
             (*rs)["Account"] = vb::Variant(true);

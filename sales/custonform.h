@@ -38,14 +38,15 @@ const core::RecordColumns<OrderScreen>& OrderCustomerDeliveryColumns();
 const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns();
 
 // Writes the customer on the form into Customers: the row of the reference is edited, or added
-// when none has it. Billing details, search copies, office notes and the payment type always;
-// the default delivery address (and the "Diff Del Adr" tick) when the row is added or the
-// delivery tab's "Default" box is ticked. The house customer (settings.houseAccount) is added when
+// when none has it. Billing details, search copies and office notes always; the payment type on
+// the form when the row is added or the user picked it (typePicked); the default delivery
+// address (and the "Diff Del Adr" tick) when the row is added or the delivery tab's "Default"
+// box is ticked. The house customer (settings.houseAccount) is added when
 // missing but its details are never overwritten by the cash orders saved under it.
 // Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
 // An address too long for its column is refused (RefuseLongAddress). Upd is stamped only when
 // the save changes the row, so a customer saved as stored stays as it was.
-void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s);
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked);
 
 // Throws core::Refused naming the address ("Delivery Address is too long: at most 255
 // characters in all ! ...") when its three lines joined do not fit the column of the table they

@@ -165,6 +165,7 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
     st.msLoadedStamp.clear();
     st.msSkipType.clear();
     st.miHirePeriod = 0;
+    st.mbPmtTypePicked = false;
 
     s.txtSDelDt = today;
     DefaultCollectionDate(settings, s, st);

@@ -119,6 +119,7 @@ void frmBilling::CheckPaidAmount()
 
 void frmBilling::cboPType_Click()
 {
+    state.mbPmtTypePicked = true;
     OrderScreen s = ReadScreen();
     const auto r = sales::cboPType_Click(m_settings, s, QDate::currentDate());
     ShowScreen(s);

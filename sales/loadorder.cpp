@@ -256,6 +256,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             st.mLoadedTotal = loadedTotal;
             st.msLoadedStamp = stamp;
             st.msSkipType = o.cboSType.toUpper();
+            st.mbPmtTypePicked = false;
             result.found = true;
         }
     }

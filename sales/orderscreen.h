@@ -240,6 +240,9 @@ struct OrderState {
     QString msSkipType; // skip type last applied (upper case)
     int16_t miHirePeriod = 0; // days, of the skip type chosen
     QString msDefPaymentType; // "#Global" DefPaymentType, read at load
+    // The user picked a payment type since the order was loaded, cleared or saved: only then
+    // does the save make it the customer's usual one.
+    bool mbPmtTypePicked = false;
 };
 
 } // namespace sales

@@ -104,7 +104,7 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     AgreeLineVAT(d, settings, s);
     if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != settings.houseAccount)) {
         trace(settings, QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
-        savecust(d, settings, s);
+        savecust(d, settings, s, st.mbPmtTypePicked);
     }
 
     core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), [&](const QString& line) { trace(settings, line); });
@@ -117,7 +117,13 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
         rs->Edit();
     }
     trace(settings, QStringLiteral("SaveSO(): calling gatherso"));
+    const vb::Variant storedType = row.existing ? (*rs)["PmtTypesNo"].Value() : vb::Variant::null();
     gatherso(d, s, *rs);
+    // An empty Payment box over a stored number it shows as empty (0, as a weighbridge entry or
+    // the payment update stores "none") keeps that number: "Not Known" is for a box left empty
+    // on a new order or emptied by the user.
+    if (row.existing && s.cboPType.isEmpty() && refdata::GetPmtTypeDesc(d, int32_t(storedType.toLong())).isEmpty())
+        (*rs)["PmtTypesNo"] = storedType;
 
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
     // What the row held before this save, as stored: the balance and the stock move from there.
@@ -160,6 +166,7 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
 
     // From now on the stored row is the order as saved.
     st.mbNewOrder = false;
+    st.mbPmtTypePicked = false;
     st.mLoadedStatus = int16_t(status);
     st.mLoadedOnRoad = s.chkSOnRoad;
     st.mLoadedTotal = s.txtGTotal.ValueOr(0);

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/database.h"
+#include "db/db.h"
 #include "testsupport/scratch_server.h"
 #include "ui/guard.h"
 #include "ui/scripted.h"
@@ -54,6 +55,29 @@ long CompanyTest::count(const QString& table, const QString& where, const std::v
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return long(scalar(sql, params).toLong());
+}
+
+QStringList CompanyTest::values(const QString& sql, const std::vector<vb::Variant>& params)
+{
+    QStringList all;
+    for (auto rs = db().OpenRecordset(sql, params); !rs->Eof(); rs->MoveNext())
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            all << rs->Fields()[i].Name() + QLatin1Char('=') + rs->Fields()[i].Value().toString();
+    return all;
+}
+
+void CompanyTest::emptyTextsToNull(const QString& table, const QString& where, const std::vector<vb::Variant>& params)
+{
+    QStringList columns;
+    for (auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where), params); !rs->Eof(); rs->MoveNext())
+        for (int i = 0; i < rs->Fields().Count(); ++i) {
+            const db::Field& f = rs->Fields()[i];
+            if ((f.Type() == db::dbText || f.Type() == db::dbMemo) && !f.Value().isNull() && f.Value().toString().isEmpty() &&
+                !columns.contains(f.Name()))
+                columns << f.Name();
+        }
+    for (const QString& c : columns)
+        db().Execute(QStringLiteral("UPDATE %1 SET [%2] = NULL WHERE %3").arg(table, c, where), params);
 }
 
 void CompanyTest::refuseUpdates(const QString& table, const QString& column, const QString& oldCondition)

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,6 +48,11 @@ protected:
     vb::Variant scalar(const QString& sql, const std::vector<vb::Variant>& params = {});
     // The rows of a table, or of those matching a condition.
     long count(const QString& table, const QString& where = QString(), const std::vector<vb::Variant>& params = {});
+    // Every value of every row a query returns, in order, a Null as "": what a save tells apart.
+    QStringList values(const QString& sql, const std::vector<vb::Variant>& params = {});
+    // The rows of a table meeting a condition as a row written before its texts were filled is:
+    // every text column holding "" set to Null.
+    void emptyTextsToNull(const QString& table, const QString& where, const std::vector<vb::Variant>& params = {});
     // A fault in the middle of a routine's writes: from now on the company database refuses,
     // with the error "refused", an UPDATE of table (of column, when one is named) whose old
     // row meets oldCondition (SQL on OLD, names in double quotes: OLD."InvoiceNumber" = 5).

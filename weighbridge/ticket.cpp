@@ -325,7 +325,12 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
     // save changed it.
     if (isNew)
         setText(*rs, "Updated", now);
+    const vb::Variant storedHaz = isNew ? vb::Variant::null() : (*rs)["Haz"].Value();
     core::WriteRecord(*rs, saved, TicketColumns());
+    // A hazard flag saved as it reads keeps its stored text: an older ticket's "" (or none) is
+    // not hazardous, as "N" is, and is no change to write.
+    if (!isNew && hazardous(storedText(storedHaz)) == saved.txtHaz)
+        (*rs)["Haz"] = storedHaz;
     if (saved.optSingle)
         setText(*rs, "SM", QStringLiteral("S"));
     else if (saved.optMultiple)

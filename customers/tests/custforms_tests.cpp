@@ -981,4 +981,46 @@ TEST_P(CustFormsTestBoth, MenuAndToolbarItemsOpenTheForms)
     shell::SetMainWindow(nullptr);
 }
 
+// The demonstration company's customers, rows written without some of their texts, each shown
+// on the form and saved as it stands keep their row and its time stamp; a change is stamped.
+class DemoCustFormsTest : public CustomersTest {
+protected:
+    DemoCustFormsTest() : CustomersTest(true) {}
+};
+
+using DemoCustFormsTestBoth = testsupport::OnBothBackends<DemoCustFormsTest>;
+CV_BOTH_BACKENDS(DemoCustFormsTestBoth);
+
+TEST_P(DemoCustFormsTestBoth, CustomersSavedAsShownKeepTheirRowAndStamp)
+{
+    ASSERT_GT(count("Customers", "CuRef = 'ACME01' AND DContact IS NULL AND BFax IS NULL"), 0);
+    QStringList refs;
+    for (auto rs = db().OpenRecordset("SELECT CuRef FROM Customers ORDER BY CuRef"); !rs->Eof(); rs->MoveNext())
+        refs << rs->Fields()[0].Value().toString();
+    ASSERT_FALSE(refs.isEmpty());
+    frmCust f;
+    auto show = [&](const QString& ref) {
+        click(&f, "cmdClear");
+        f.cboCustRef->setEditText(ref);
+        leave(f.cboCustRef);
+        ASSERT_FALSE(f.IsNewCustomer());
+    };
+    auto row = [&](const QString& ref) { return values("SELECT * FROM Customers WHERE CuRef = ?", {ref}); };
+    for (const QString& ref : refs) {
+        SCOPED_TRACE(ref.toStdString());
+        const QStringList before = row(ref);
+        show(ref);
+        ui::ScriptedModals none;
+        click(&f, "cmdOkay");
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+        EXPECT_EQ(row(ref), before);
+    }
+    show("ACME01");
+    type(f.txtBFax, "01632 960235");
+    click(&f, "cmdOkay");
+    EXPECT_EQ(scalar("SELECT BFax FROM Customers WHERE CuRef = 'ACME01'").toString(), "01632 960235");
+    EXPECT_NE(scalar("SELECT Upd FROM Customers WHERE CuRef = 'ACME01'").toString(), "08/01/2024 09:15");
+}
+
 } // namespace

@@ -209,7 +209,9 @@ protected:
 
     int statusIndex(int code) const { return code / 5 - 1; }
 
-    void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save);
+    // noneAsEmpty: a Null and "" are read as one value.
+    void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save,
+                        bool noneAsEmpty = false);
 
     QString today;
 
@@ -635,22 +637,28 @@ using Save = std::function<void(QWidget*)>;
 // A form opened and saved with nothing changed leaves the company's files as they were, and shows
 // no box. A first opening may add the settings rows it reads (with their defaults), and an
 // opening rebuilds the station's work tables: the files are read once the form shows its row.
-void OfficeDay::savedUnchanged(const Open& open, const Save& save)
+void OfficeDay::savedUnchanged(const Open& open, const Save& save, bool noneAsEmpty)
 {
     {
         ui::ScriptedModals any;
         any.expectMsg(QString());
         open();
     }
+    auto dump = [noneAsEmpty](const QString& database) {
+        QStringList rows = Dump(database);
+        if (noneAsEmpty)
+            rows.replaceInStrings(QStringLiteral("<null>"), QString());
+        return rows;
+    };
     ui::ScriptedModals boxes;
     std::unique_ptr<QWidget> f = open();
-    const QStringList cv = Dump(co->cvPath()), misc = Dump(co->miscPath());
+    const QStringList cv = dump(co->cvPath()), misc = dump(co->miscPath());
     ui::Wait(1000); // a time stamp the save writes differs from the one stored
     save(f.get());
     f.reset();
     EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
-    EXPECT_EQ(Difference(cv, Dump(co->cvPath())), QString());
-    EXPECT_EQ(Difference(misc, Dump(co->miscPath())), QString());
+    EXPECT_EQ(Difference(cv, dump(co->cvPath())), QString());
+    EXPECT_EQ(Difference(misc, dump(co->miscPath())), QString());
 }
 
 // Each reference form with a Save button, opened on a stored row and saved with nothing changed,
@@ -895,6 +903,33 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
             core::gStationID = station;
         }
         savedUnchanged(form.open, form.save);
+    }
+
+    // The order and the ticket as rows written before their texts were filled hold them (a Null
+    // where the program writes ""), the order with no payment type as the payment update stores
+    // it: saved twice as they stand, still nothing changes.
+    {
+        sales::OrderSettings settings = sales::LoadedOrderSettings();
+        sales::OrderScreen s;
+        sales::OrderState st;
+        s.txtBTicket = ticket;
+        ASSERT_TRUE(sales::LoadOrder(db(), settings, s, st, ticket).found);
+        s.cboPType.clear();
+        ui::ScriptedModals none;
+        EXPECT_TRUE(sales::cmdUpdPymt_Click(db(), settings, s, st));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_EQ(db().Value("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {ticket}).toLong(), 0);
+    emptyTextsToNull("So", "SoNo = ?", {ticket});
+    emptyTextsToNull("Customers", "CuRef = ?", {account});
+    emptyTextsToNull("Tipping", "ID = ?", {tipTicket});
+    for (const auto& form : forms) {
+        if (QString(form.name) != "Sales Orders" && QString(form.name) != "Tipping")
+            continue;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(QString("%1 over older rows, save %2").arg(form.name).arg(round).toStdString());
+            savedUnchanged(form.open, form.save, true);
+        }
     }
 }
 

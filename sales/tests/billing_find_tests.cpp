@@ -399,4 +399,71 @@ TEST_P(BillingFindTestBoth, AClickWhileASaveWaitsIsDropped)
     EXPECT_EQ(text("SELECT iD FROM [LOCK]"), "");
 }
 
+// An order saved with nothing changed, loaded and saved through the form twice, changes neither
+// the order nor its customer: not a payment type stored as none (as a weighbridge entry or the
+// payment update stores it) or as Not Known, not the texts its rows were written without, not
+// their stamps. The customer's usual payment type follows only a type the user picks; a new
+// order saved with the Payment box empty is stored Not Known, its new customer paying Cash.
+TEST_P(BillingFindTestBoth, AnOrderSavedUnchangedChangesNeitherItNorItsCustomer)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    ASSERT_EQ(f.cboPType->currentText(), ""); // no default payment type
+    const int32_t ticket = takeOrder(f, "NEWC1");
+    ASSERT_GT(ticket, 0);
+    auto pmtType = [&] { return int(number("SELECT PmtTypesNo FROM So WHERE SoNo = ?", {ticket})); };
+    auto pymType = [&] { return int(number("SELECT PymType FROM Customers WHERE CuRef = 'NEWC1'")); };
+    EXPECT_EQ(pmtType(), 10);
+    EXPECT_EQ(pymType(), 1);
+
+    auto order = [&] {
+        return values("SELECT * FROM So WHERE SoNo = ?", {ticket}) + values("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo", {ticket}) +
+               values("SELECT * FROM So_Waste WHERE SoNo = ? ORDER BY LineNo", {ticket});
+    };
+    auto customer = [&] { return values("SELECT * FROM Customers WHERE CuRef = 'NEWC1'"); };
+    auto load = [&] {
+        userClick(f.cmdB[5]); // Cancel: an empty form
+        f.txtBTicket->setText(QString::number(ticket));
+        leave(f.txtBTicket);
+    };
+    auto save = [&] {
+        userClick(f.cmdB[0]);
+        EXPECT_EQ(notice(f), "Saved!");
+    };
+    struct Case {
+        const char* what;
+        int stored;
+        const char* shown;
+    };
+    const Case cases[] = {{"stored with no payment type", 0, ""}, {"stored as Not Known", 10, "Not Known"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Execute("UPDATE So SET PmtTypesNo = ?, Updated = NULL WHERE SoNo = ?", {c.stored, ticket});
+        db().Execute("UPDATE Customers SET PymType = 1, Upd = '02/02/2024 14:05' WHERE CuRef = 'NEWC1'");
+        emptyTextsToNull("So", "SoNo = ?", {ticket});
+        emptyTextsToNull("Customers", "CuRef = 'NEWC1'");
+        const QStringList storedOrder = order(), storedCustomer = customer();
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            load();
+            EXPECT_EQ(f.cboPType->currentText(), c.shown);
+            save();
+            EXPECT_EQ(order(), storedOrder);
+            EXPECT_EQ(customer(), storedCustomer);
+        }
+    }
+
+    // A payment type the user picks is the order's and becomes the customer's usual one; saved
+    // again unchanged, both stay.
+    load();
+    pick(f.cboPType, f.cboPType->findText("Card"));
+    save();
+    EXPECT_EQ(pmtType(), 3);
+    EXPECT_EQ(pymType(), 3);
+    const QStringList picked = order() + customer();
+    load();
+    save();
+    EXPECT_EQ(order() + customer(), picked);
+}
+
 } // namespace

@@ -160,7 +160,7 @@ TEST_P(CustOnFormTestBoth, SavecustAddsAndEditsTheRow)
         OrderScreen s = newOrder(c.ref);
         s.cboPType = c.pType;
         s.bDist = 3.25;
-        savecust(db(), LoadedOrderSettings(), s);
+        savecust(db(), LoadedOrderSettings(), s, false);
         const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = ?", {c.ref});
         ASSERT_TRUE(row) << c.ref;
         EXPECT_EQ(row->Text("AcCustRef"), c.ref);
@@ -181,7 +181,7 @@ TEST_P(CustOnFormTestBoth, SavecustAddsAndEditsTheRow)
     OrderScreen s = newOrder("acme01");
     s.cboPType = "Cash";
     s.txtBContactName = "New Contact";
-    savecust(db(), LoadedOrderSettings(), s);
+    savecust(db(), LoadedOrderSettings(), s, true);
     EXPECT_EQ(s.txtBCustRef, "ACME01");
     EXPECT_EQ(count("Customers", "CuRef = 'ACME01'"), 1);
     const auto acme = db().Row("SELECT * FROM Customers WHERE CuRef = 'ACME01'");
@@ -215,7 +215,7 @@ TEST_P(CustOnFormTestBoth, TheCustomerSaveWritesTheColumnsItDeclares)
     s.txtDMobile = "07700 2";
     s.txtDFax = "01632 3";
     s.txtDEmail = "d@x.example";
-    savecust(db(), LoadedOrderSettings(), s);
+    savecust(db(), LoadedOrderSettings(), s, false);
     const auto row = db().Row("SELECT * FROM Customers WHERE CuRef = 'ALL1'");
     ASSERT_TRUE(row);
     const std::pair<const char*, QString> stored[] = {
@@ -241,27 +241,27 @@ TEST_P(CustOnFormTestBoth, DefaultDeliveryAddressChangesOnlyWhenAsked)
         s.txtDAddress3 = "Far Lane";
         s.txtDPostCode = "NB7 7GG";
         s.chkDDefault = asked;
-        savecust(db(), LoadedOrderSettings(), s);
+        savecust(db(), LoadedOrderSettings(), s, false);
         EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'HILLF01'"), asked ? QString("Field 9, Far Lane") : before) << asked;
         EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HILLF01'"), "4 Mill Row, Eastside, Northbridge");
     }
     // A new customer takes the delivery address on the form as its default.
     OrderScreen s = newOrder("FRESH");
     s.txtDAddress1 = "Site A";
-    savecust(db(), LoadedOrderSettings(), s);
+    savecust(db(), LoadedOrderSettings(), s, false);
     EXPECT_EQ(text("SELECT DAdr FROM Customers WHERE CuRef = 'FRESH'"), "Site A");
 }
 
 TEST_P(CustOnFormTestBoth, HouseCustomerKeepsItsOwnDetails)
 {
     OrderScreen s = newOrder("house");
-    savecust(db(), LoadedOrderSettings(), s);
+    savecust(db(), LoadedOrderSettings(), s, false);
     EXPECT_EQ(s.txtBCustRef, "HOUSE");
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Cash Sales");
     EXPECT_EQ(text("SELECT BAdr FROM Customers WHERE CuRef = 'HOUSE'"), "");
     // Missing, it is added like any customer.
     db().Execute("DELETE FROM Customers WHERE CuRef = 'HOUSE'");
-    savecust(db(), LoadedOrderSettings(), s);
+    savecust(db(), LoadedOrderSettings(), s, false);
     EXPECT_EQ(text("SELECT BName FROM Customers WHERE CuRef = 'HOUSE'"), "Other Builders");
 }
 
@@ -282,7 +282,7 @@ TEST_P(CustOnFormTestBoth, AddressHistoryKeepsOneRowPerText)
         OrderScreen s = newOrder("AH1");
         s.cboBAddress2 = c.line2;
         s.cboBAddress3 = c.town;
-        savecust(db(), LoadedOrderSettings(), s);
+        savecust(db(), LoadedOrderSettings(), s, false);
         EXPECT_EQ(count("AddrHist", "Ln = 2"), c.rows2) << c.line2;
         EXPECT_EQ(count("AddrHist", "Ln = 3"), c.rows3) << c.town;
     }

@@ -690,6 +690,51 @@ TEST_P(TicketTestBoth, SavedAsLoadedItWritesNothing)
     }
 }
 
+// A ticket written before its texts were filled (none for ""; "" for a load that is not
+// hazardous, where the screen stores "N") saved as it stands writes nothing. Changed, it keeps
+// the flag as stored while the flag reads the same; a flag the user changes is stored "Y" or "N".
+TEST_P(TicketTestBoth, ATicketWithoutItsTextsOrItsHazardLetterSavedAsItStands)
+{
+    TicketState s;
+    const int32_t id = SaveTicket(*core::gDB, core::gStationID, goodsIn(), s).ticketNo;
+    ASSERT_GT(id, 0);
+    const QString old = "01/01/2020 08:00:00";
+    struct Case {
+        const char* what;
+        vb::Variant haz; // as stored
+        std::function<void(TicketEntry&)> change;
+        bool written;
+        const char* hazAfter; // "<none>" for Null
+    };
+    const Case cases[] = {
+        {"not hazardous as \"\"", QString(""), [](TicketEntry&) {}, false, ""},
+        {"not hazardous as none", vb::Variant::null(), [](TicketEntry&) {}, false, "<none>"},
+        {"the comments changed", QString(""), [](TicketEntry& e) { e.txtComments = "Sheeted"; }, true, ""},
+        {"made hazardous", QString(""), [](TicketEntry& e) { e.txtHaz = true; }, true, "Y"},
+        {"made not hazardous", QString("Y"), [](TicketEntry& e) { e.txtHaz = false; }, true, "N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyTextsToNull("Tipping", "ID = ?", {id});
+        db().Execute("UPDATE Tipping SET Haz = ?, Updated = ? WHERE ID = ?", {c.haz, old, id});
+        const long history = scalar("SELECT [Count] FROM Tip_History").toLong();
+        const QStringList before = values("SELECT * FROM Tipping WHERE ID = ?", {id});
+        TicketState ls;
+        auto loaded = LoadTicket(*core::gDB, id, ls);
+        ASSERT_TRUE(loaded);
+        TicketEntry e = loaded->entry;
+        c.change(e);
+        EXPECT_EQ(SaveTicket(*core::gDB, core::gStationID, e, ls).ticketNo, id);
+        EXPECT_EQ(ticket(id, "Updated").toString() != old, c.written);
+        EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History").toLong(), history + (c.written ? 1 : 0));
+        if (!c.written) {
+            EXPECT_EQ(values("SELECT * FROM Tipping WHERE ID = ?", {id}), before);
+        }
+        const vb::Variant haz = ticket(id, "Haz");
+        EXPECT_EQ(haz.isNull() ? QString("<none>") : haz.toString(), QString(c.hazAfter));
+    }
+}
+
 // The texts of the ticket and of its tip history are stored as every save stores a text: a
 // control character (a NUL, which a server refuses) is left out, and the tip history of the
 // texts as stored is found again by the next ticket.

@@ -21,6 +21,7 @@
 #include "printing/printcfg.h"
 #include "printing/printdb.h"
 #include "report/report.h"
+#include "schema/schema.h"
 #include "sys/system.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
@@ -1348,6 +1349,59 @@ TEST_P(GivenDatabaseTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     EXPECT_EQ(figures(db()), programBefore);
+}
+
+// The demonstration company's tickets, rows written without some of their texts and with ""
+// for a load that is not hazardous, each loaded on the screen and saved as it stands write
+// nothing: no time stamp, no tip history, no weight audit, no balance.
+class DemoTippingTest : public WeighbridgeTest {
+protected:
+    DemoTippingTest() : WeighbridgeTest(true) {}
+    void SetUp() override
+    {
+        WeighbridgeTest::SetUp();
+        schema::RunScripts(db(), schema::DemoTicketFiles());
+        gStationID = "WB1";
+        gAppTitle = "Corvane";
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
+    }
+};
+
+using DemoTippingTestBoth = testsupport::OnBothBackends<DemoTippingTest>;
+CV_BOTH_BACKENDS(DemoTippingTestBoth);
+
+TEST_P(DemoTippingTestBoth, TheDemonstrationTicketsSavedAsLoadedWriteNothing)
+{
+    ASSERT_GT(count("Tipping", "Updated IS NULL AND (CarrierRef IS NULL OR Comments IS NULL) AND Haz = ''"), 0);
+    auto stored = [&] {
+        return values("SELECT * FROM Tipping ORDER BY ID") + values("SELECT * FROM Tip_History") + values("SELECT * FROM WAudit") +
+               values("SELECT CuRef, Bal, Upd FROM Customers ORDER BY CuRef") + values("SELECT SupplierRef, Bal FROM Suppliers ORDER BY SupplierRef");
+    };
+    const QStringList before = stored();
+    frmTipping f;
+    f.optBoth->setChecked(true);
+    f.txtFrom->setText("01/01/2024");
+    f.ListTickets();
+    auto ids = db().OpenRecordset("SELECT ID FROM Tipping ORDER BY ID");
+    for (; !ids->Eof(); ids->MoveNext()) {
+        const QString id = ids->Fields()[0].Value().toString();
+        SCOPED_TRACE(id.toStdString());
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < f.lvw->topLevelItemCount() && !item; ++i)
+            if (f.lvw->topLevelItem(i)->text(0) == id)
+                item = f.lvw->topLevelItem(i);
+        ASSERT_NE(item, nullptr);
+        f.lvw->setCurrentItem(item);
+        emit f.lvw->itemClicked(item, 0);
+        ASSERT_EQ(f.lblTicketNo->text(), id);
+        ui::ScriptedModals none;
+        testsupport::click(&f, "cmdSaveNew");
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(f.txtMsg->text(), QString("Ticket %1 Saved!").arg(id));
+        EXPECT_EQ(stored(), before);
+    }
 }
 
 } // namespace
