@@ -318,10 +318,12 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
 
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
-// DbError. A text is written as StorableText gives it.
+// DbError. A text is written as StorableText gives it. An edited row's Null stays Null where the
+// text is empty: the two are one value, and a save of what was shown changes nothing stored.
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
+    const bool editing = rs.EditMode() == db::dbEditInProgress;
     for (const RecordColumn<Rec>& c : columns) {
         if (!c.column || c.readOnly)
             continue;
@@ -329,7 +331,14 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
         if (f.Attributes() & db::dbAutoIncrField)
             continue;
         const vb::Variant v = detail::storedValue(rec, c);
-        f = v.type() == vb::VarType::Text ? vb::Variant(StorableText(v.toString())) : v;
+        if (v.type() != vb::VarType::Text) {
+            f = v;
+            continue;
+        }
+        const QString text = StorableText(v.toString());
+        if (editing && text.isEmpty() && f.Value().isNullOrEmpty())
+            continue;
+        f = vb::Variant(text);
     }
 }
 

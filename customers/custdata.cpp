@@ -181,7 +181,8 @@ void WriteCustomerAddress(db::Recordset& rs, const QString& column, const std::a
     const db::Field& f = rs[column];
     const QString before = f.isNull() ? QString() : f.toString();
     const std::array<QString, 3> kept = keptLines(rs, column);
-    rs[column] = vb::Variant(address);
+    if (before != address) // a Null stays Null for an empty address
+        rs[column] = vb::Variant(address);
     if (!ownLines && before == address)
         return;
     const bool keptJoin = JoinAddressLines(kept[0], kept[1], kept[2]) == address;

@@ -154,7 +154,10 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     if (!cust->Eof()) {
         cust->Edit();
         (*cust)["LastSO"] = vb::Variant(ticket);
-        (*cust)["BNotes"] = v(s.txtCNotes);
+        // A Null is left as it is when the box is empty: the two are one value.
+        const vb::Variant notes = v(s.txtCNotes);
+        if (!(notes.toString().isEmpty() && (*cust)["BNotes"].Value().isNullOrEmpty()))
+            (*cust)["BNotes"] = notes;
         cust->Update();
     }
     cust->Close();

@@ -62,7 +62,11 @@ QStringList CompanyTest::values(const QString& sql, const std::vector<vb::Varian
     QStringList all;
     for (auto rs = db().OpenRecordset(sql, params); !rs->Eof(); rs->MoveNext())
         for (int i = 0; i < rs->Fields().Count(); ++i)
-            all << rs->Fields()[i].Name() + QLatin1Char('=') + rs->Fields()[i].Value().toString();
+        {
+            // A Null is told from "": a save that changes nothing leaves a Null as it was.
+            const vb::Variant v = rs->Fields()[i].Value();
+            all << rs->Fields()[i].Name() + QLatin1Char('=') + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
     return all;
 }
 

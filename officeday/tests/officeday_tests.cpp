@@ -209,9 +209,7 @@ protected:
 
     int statusIndex(int code) const { return code / 5 - 1; }
 
-    // noneAsEmpty: a Null and "" are read as one value.
-    void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save,
-                        bool noneAsEmpty = false);
+    void savedUnchanged(const std::function<std::unique_ptr<QWidget>()>& open, const std::function<void(QWidget*)>& save);
 
     QString today;
 
@@ -637,19 +635,14 @@ using Save = std::function<void(QWidget*)>;
 // A form opened and saved with nothing changed leaves the company's files as they were, and shows
 // no box. A first opening may add the settings rows it reads (with their defaults), and an
 // opening rebuilds the station's work tables: the files are read once the form shows its row.
-void OfficeDay::savedUnchanged(const Open& open, const Save& save, bool noneAsEmpty)
+void OfficeDay::savedUnchanged(const Open& open, const Save& save)
 {
     {
         ui::ScriptedModals any;
         any.expectMsg(QString());
         open();
     }
-    auto dump = [noneAsEmpty](const QString& database) {
-        QStringList rows = Dump(database);
-        if (noneAsEmpty)
-            rows.replaceInStrings(QStringLiteral("<null>"), QString());
-        return rows;
-    };
+    auto dump = [](const QString& database) { return Dump(database); };
     ui::ScriptedModals boxes;
     std::unique_ptr<QWidget> f = open();
     const QStringList cv = dump(co->cvPath()), misc = dump(co->miscPath());
@@ -928,7 +921,7 @@ TEST_P(OfficeDayBoth, WorkFormsSavedUnchangedWriteNothing)
             continue;
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(QString("%1 over older rows, save %2").arg(form.name).arg(round).toStdString());
-            savedUnchanged(form.open, form.save, true);
+            savedUnchanged(form.open, form.save);
         }
     }
 }
