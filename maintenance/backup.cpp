@@ -357,13 +357,27 @@ QString BackupWorkFolder(const QString& folder, const QString& prefix)
     return core::AddBackslash(folder) + prefix + QStringLiteral(".crb.work");
 }
 
+namespace {
+
+// A work folder that is a link goes as a link: clearing it through the link would empty the
+// folder it leads to, which no backup made.
+void removeWorkFolder(const QString& work)
+{
+    if (QFileInfo(work).isSymLink())
+        QFile::remove(work);
+    else
+        QDir(work).removeRecursively();
+}
+
+} // namespace
+
 QString RemoveBackupLeftovers(const QString& folder, const QString& prefix, const BackupOwner& owner)
 {
     const QString work = sys::NativePath(BackupWorkFolder(folder, prefix));
     const QString problem = workFolderProblem(work, owner);
     if (!problem.isEmpty())
         return problem;
-    QDir(work).removeRecursively();
+    removeWorkFolder(work);
     // The prefix is letters, never a pattern: "a" is not the start of "abskips01.crb.new", nor
     // "*" every name. Two digits, as the generation is written below 100.
     const QRegularExpression own(QLatin1Char('^') + QRegularExpression::escape(prefix) +
@@ -706,9 +720,9 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
         return refused;
     struct RemoveWork {
         QString folder;
-        ~RemoveWork() { QDir(folder).removeRecursively(); }
+        ~RemoveWork() { removeWorkFolder(folder); }
     } removeWork{work};
-    QDir(work).removeRecursively();
+    removeWorkFolder(work);
     if (!QDir().mkpath(work))
         return QStringLiteral("Cannot make the folder %1").arg(workFolder);
     {

@@ -143,8 +143,9 @@ bool frmBackup::TakeBackupLock()
         return true;
     const QString path = AddBackslash(gDataDir) + QStringLiteral("cv.lck");
     // Held exclusively for the run: another station's (or window's) attempt fails until it is
-    // released; a lock left by a station that died goes with its process.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0660);
+    // released; a lock left by a station that died goes with its process. Never opened through a
+    // link: the truncation would empty the file it leads to.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {

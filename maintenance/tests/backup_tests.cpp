@@ -747,6 +747,30 @@ TEST_P(BackupTestBoth, LeftoversOfAKilledRunAreRemovedByTheNext)
               QStringList({"northyard01.crb", "notes.txt"}));
 }
 
+// What the run clears or truncates is never reached through a link: a work folder left as a
+// link to a folder elsewhere goes as a link (the folder keeps its files), and a lock file that is
+// a link refuses the run rather than emptying the file it leads to.
+TEST_F(BackupTest, NothingIsClearedOrEmptiedThroughALink)
+{
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkdir("kept");
+    writeFile(elsewhere.filePath("kept/ledger.txt"), "another folder's file");
+    writeFile(elsewhere.filePath("notes.txt"), "another file");
+    QDir().mkpath(gBakUpDir);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("kept"), gBakUpDir + "/northyard.crb.work"));
+    run();
+    EXPECT_EQ(bytes(elsewhere.filePath("kept/ledger.txt")), "another folder's file");
+    EXPECT_FALSE(QFileInfo(gBakUpDir + "/northyard.crb.work").exists()) << "the run's own work is gone";
+    EXPECT_TRUE(QFileInfo::exists(archive(1)));
+
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("notes.txt"), co->folder() + "cv.lck"));
+    ui::ScriptedModals script;
+    script.expectMsg("System Lock failed, try again later.", ui::vbOK, core::AppTitle());
+    run(&script, true);
+    EXPECT_EQ(bytes(elsewhere.filePath("notes.txt")), "another file");
+    EXPECT_FALSE(QFileInfo::exists(archive(2)));
+}
+
 // The off-site step: the uploader is started with the archive in its argument list and its
 // exit status logged; switched off, without a settings file or without the uploader, the
 // backup itself still completes.

@@ -249,6 +249,7 @@ TEST_F(ServerCompanyTest, BackupWhoseCheckFailsKeepsTheOldGeneration)
     script.expectMsg("The earlier backups are kept as they were.");
     const QString log = runBackup(script);
     qputenv("PATH", path);
+    EXPECT_EQ(script.log().join('\n').count("The earlier backups are kept as they were."), 1) << "said once in the box";
     EXPECT_TRUE(log.contains("Data file not compressed: other users are logged on")) << log.toStdString();
     EXPECT_TRUE(log.contains(" Backup FAILED: " + sdb.name() +
                              " on the server: The dump failed its check: The dump does not restore (exit status 1): "
