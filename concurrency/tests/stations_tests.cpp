@@ -393,15 +393,17 @@ TEST_P(StationsBoth, ARecountWhileAnotherStationSavesOrdersLeavesTheCountsTheOrd
     const auto saved = [this] { return long(scalar("SELECT Count(*) FROM So WHERE CuRef = 'MULTI'").toLong()); };
     for (int wait = 0; wait < 30000 && saved() < kOrders / 3 && saver.state() == QProcess::Running; ++wait)
         QThread::msleep(10);
+    // The re-counts ran from the start until now, while orders were still being saved. (How soon
+    // the re-counting station ends its last count after this is the machine's, not the test's.)
+    const long savedAtStop = saved();
     QFile(start + QStringLiteral(".stop")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(recounter.waitForFinished(120000)) << "the re-counting station did not finish";
     EXPECT_EQ(recounter.exitCode(), 0) << recounter.readAllStandardError().toStdString();
-    const long savedByThen = saved();
     ASSERT_TRUE(saver.waitForFinished(300000)) << "the saving station did not finish";
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
     EXPECT_GT(QString::fromLatin1(recounter.readAllStandardOutput()).trimmed().toLong(), 0);
     EXPECT_EQ(saved(), kOrders - kRefused);
-    EXPECT_LT(savedByThen, saved()) << "saves went on after the last re-count";
+    EXPECT_LT(savedAtStop, saved()) << "the re-counts ran while orders were being saved";
 
     for (int type : {3, 4}) {
         SCOPED_TRACE(type);
