@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -40,6 +41,13 @@ public:
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_FALSE(QFile::exists(absent()));
     }
+
+    // The two links a test makes at the name it writes: one leading out to kept(), one dangling.
+    struct Case {
+        const char* name;
+        QString target;
+    };
+    std::vector<Case> cases() const { return {{"a link leading out", kept()}, {"a dangling link", absent()}}; }
 
     // Makes name a link to target, in place of whatever stood there.
     static void link(const QString& target, const QString& name)

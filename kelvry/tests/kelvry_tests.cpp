@@ -639,14 +639,7 @@ TEST_F(KelvryTest, ANoteIsNeverWrittenThroughALink)
     ASSERT_FALSE(note.isEmpty());
 
     testsupport::OutsideFiles outside;
-    const struct {
-        const char* name;
-        QString target;
-    } links[] = {
-        {"a link leading out", outside.kept()},
-        {"a dangling link", outside.absent()},
-    };
-    for (const auto& c : links) {
+    for (const auto& c : outside.cases()) {
         SCOPED_TRACE(c.name);
         QFile::remove(copy);
         testsupport::OutsideFiles::link(c.target, out());

@@ -155,14 +155,7 @@ TEST_F(DispatchTest, ATemplateNoteIsNeverWrittenThroughALink)
     ASSERT_TRUE(vb::FromCp1252(page).contains(QString::number(ticket)));
 
     testsupport::OutsideFiles outside;
-    const struct {
-        const char* name;
-        QString target;
-    } links[] = {
-        {"a link leading out", outside.kept()},
-        {"a dangling link", outside.absent()},
-    };
-    for (const auto& c : links) {
+    for (const auto& c : outside.cases()) {
         SCOPED_TRACE(c.name);
         atLaunch.clear();
         testsupport::OutsideFiles::link(c.target, note);
