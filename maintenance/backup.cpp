@@ -29,7 +29,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +111,17 @@ BackupOwner CompanyBackupOwner(const QString& shortName, const QString& database
 
 namespace {
 
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A company's name on one line of a mark.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 const QLatin1String kOwnerCompany("Corvane backup of ");
 const QLatin1String kOwnerPlace("Data: ");
 
@@ -164,9 +174,7 @@ QString workFolderProblem(const QString& work, const BackupOwner& owner)
 
 QString BackupOwnerText(const BackupOwner& owner)
 {
-    QString company = owner.company;
-    company.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return kOwnerCompany + company + QLatin1Char('\n') + kOwnerPlace + owner.place + QLatin1Char('\n');
+    return kOwnerCompany + oneLine(owner.company) + QLatin1Char('\n') + kOwnerPlace + owner.place + QLatin1Char('\n');
 }
 
 QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner)
@@ -194,60 +202,83 @@ QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner
         .arg(archivePath, owner.company);
 }
 
-BackupFolderLock::~BackupFolderLock()
+RunLockFile::~RunLockFile()
 {
     Release();
 }
 
-QString BackupFolderLock::Take(const QString& folder, const BackupOwner& owner, const QString& station)
+RunLockFile::Result RunLockFile::Take(const QString& path, const QByteArray& who, QString* said)
 {
     if (m_fd >= 0)
-        return QString();
-    const QString path = core::AddBackslash(folder) + QStringLiteral("cv_backup.lck");
+        return Result::Taken;
     const QByteArray native = QFile::encodeName(sys::NativePath(path));
     // A run letting the lock go deletes the file: one opened just before that is taken again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
-        if (fd < 0)
-            return QStringLiteral("Cannot make the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd < 0) {
+            if (said)
+                *said = QStringLiteral("Cannot make the lock file %1: %2").arg(path, errnoText());
+            return Result::Failed;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             // The run holding it writes its name just after it took it: a moment's wait for it.
             char held[512];
             ssize_t n = 0;
-            for (int look = 0; look < 20 && (n = ::pread(fd, held, sizeof held, 0)) <= 0; ++look)
+            for (int look = 0; said && look < 20 && (n = ::pread(fd, held, sizeof held, 0)) <= 0; ++look)
                 ::usleep(25000);
             ::close(fd);
-            const QString holder = n > 0 ? QString::fromUtf8(held, int(n)).trimmed() : QString();
-            return QStringLiteral("Another backup is being made in %1%2: try again when it has finished.")
-                .arg(folder, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
+            if (said)
+                *said = n > 0 ? QString::fromUtf8(held, int(n)).trimmed() : QString();
+            return Result::Held;
         }
         struct stat opened {};
         struct stat named {};
         if (::fstat(fd, &opened) == 0 && ::stat(native.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
             opened.st_ino == named.st_ino) {
-            QString company = owner.company;
-            company.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            const QByteArray who = QStringLiteral("%1 at station %2\n").arg(company, station).toUtf8();
-            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, who.constData(), size_t(who.size()), 0) != who.size())
+            if (::ftruncate(fd, 0) != 0) {
+                if (said)
+                    *said = QStringLiteral("Cannot take the lock file %1: %2").arg(path, errnoText());
+                ::close(fd);
+                return Result::Failed;
+            }
+            // Who holds it is for the message of a run refused; the lock stands without it.
+            if (!who.isEmpty() && ::pwrite(fd, who.constData(), size_t(who.size()), 0) != who.size())
                 qWarning("Backup: cannot write who holds %s", native.constData());
             m_fd = fd;
             m_path = path;
-            return QString();
+            return Result::Taken;
         }
         ::close(fd);
     }
-    return QStringLiteral("Cannot take the lock file %1: it keeps being replaced").arg(path);
+    if (said)
+        *said = QStringLiteral("Cannot take the lock file %1: it keeps being replaced").arg(path);
+    return Result::Failed;
 }
 
-void BackupFolderLock::Release()
+void RunLockFile::Release()
 {
     if (m_fd < 0)
         return;
-    // Deleted while still held; a run that opened it meanwhile finds it gone and takes a new one.
     QFile::remove(sys::NativePath(m_path));
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();
+}
+
+QString BackupFolderLock::Take(const QString& folder, const BackupOwner& owner, const QString& station)
+{
+    const QString path = core::AddBackslash(folder) + QStringLiteral("cv_backup.lck");
+    QString said;
+    switch (m_file.Take(path, QStringLiteral("%1 at station %2\n").arg(oneLine(owner.company), station).toUtf8(), &said)) {
+    case RunLockFile::Result::Taken:
+        return QString();
+    case RunLockFile::Result::Held:
+        return QStringLiteral("Another backup is being made in %1%2: try again when it has finished.")
+            .arg(folder, said.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(said));
+    case RunLockFile::Result::Failed:
+        break;
+    }
+    return said;
 }
 
 int16_t NextBackupNumber(int16_t copies, int16_t stored)
@@ -397,12 +428,17 @@ bool isSqliteFile(const QString& file)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-QString snapshotDatabase(const QString& file, const QString& snapshot)
+// checked: "" when the file the connection copied is still the one meant, else why not (the
+// snapshot is then removed).
+QString snapshotDatabase(const QString& file, const QString& snapshot,
+                         const std::function<QString(const db::Database&)>& checked = {})
 {
     try {
         auto source = db::Database::Open(file);
         const db::BusyWork work(file, QStringLiteral("the backup on station %1").arg(core::gStationID));
-        const QString error = db::SnapshotTo(*source, snapshot);
+        QString error = db::SnapshotTo(*source, snapshot);
+        if (error.isEmpty() && checked && !(error = checked(*source)).isEmpty())
+            QFile::remove(snapshot);
         source->Close();
         return error;
     } catch (const std::exception& e) {
@@ -413,11 +449,6 @@ QString snapshotDatabase(const QString& file, const QString& snapshot)
 } // namespace
 
 namespace {
-
-QString errnoText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // A file of the list copied from the file opened for it: where that opened file really lies is
 // judged, so a link that changed after the list was checked (a dangling one whose target has
@@ -447,24 +478,12 @@ QString snapshotWithin(const QString& file, const QString& folder, const QString
         // SQLite opens it by the real path just judged; the file it then has open must be the
         // one judged.
         QFile::remove(snapshot);
-        try {
-            auto source = db::Database::Open(opened);
-            const db::BusyWork work(opened, QStringLiteral("the backup on station %1").arg(core::gStationID));
-            const QString error = db::SnapshotTo(*source, snapshot);
-            int moved = 1;
-            sqlite3_file_control(source->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+        return snapshotDatabase(opened, snapshot, [&](const db::Database& source) {
             struct stat now {};
             const bool same = ::stat(QFile::encodeName(opened).constData(), &now) == 0 && now.st_dev == st.st_dev &&
                               now.st_ino == st.st_ino;
-            source->Close();
-            if (error.isEmpty() && (moved || !same)) {
-                QFile::remove(snapshot);
-                return QStringLiteral("the file changed while it was copied");
-            }
-            return error;
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
+            return source.FileMoved() || !same ? QStringLiteral("the file changed while it was copied") : QString();
+        });
     }
     QFile copy(snapshot);
     copy.remove();

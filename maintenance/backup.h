@@ -35,22 +35,36 @@ inline constexpr const char* kBackupOwnerFile = "company";
 // replace it: another company's backup, or one an earlier version made without saying whose.
 QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner);
 
-// The backup folder's lock, "<folder>cv_backup.lck": one run at a time writes in a folder,
-// whatever its company. The file names the run holding it; it goes when the run lets it go (or
-// its process ends).
-class BackupFolderLock {
+// A lock file held exclusively for a run: taken at once or not at all, never through a link.
+// It goes when the run lets it go (deleted while still held, so no other run takes the old file
+// in between) or when its process ends, however it ends.
+class RunLockFile {
 public:
-    BackupFolderLock() = default;
-    ~BackupFolderLock();
-    BackupFolderLock(const BackupFolderLock&) = delete;
-    BackupFolderLock& operator=(const BackupFolderLock&) = delete;
-    // Taken at once: "" when it is, else a message naming the run that holds it.
-    QString Take(const QString& folder, const BackupOwner& owner, const QString& station);
+    enum class Result { Taken, Held, Failed };
+    RunLockFile() = default;
+    ~RunLockFile();
+    RunLockFile(const RunLockFile&) = delete;
+    RunLockFile& operator=(const RunLockFile&) = delete;
+    // Takes path, emptied and holding who. Held: *said gets what the holder wrote in it (a
+    // moment is given for it to be written); Failed: *said gets the message saying why.
+    Result Take(const QString& path, const QByteArray& who, QString* said = nullptr);
     void Release();
 
 private:
     int m_fd = -1;
     QString m_path;
+};
+
+// The backup folder's lock, "<folder>cv_backup.lck": one run at a time writes in a folder,
+// whatever its company. The file names the run holding it.
+class BackupFolderLock {
+public:
+    // Taken at once: "" when it is, else a message naming the run that holds it.
+    QString Take(const QString& folder, const BackupOwner& owner, const QString& station);
+    void Release() { m_file.Release(); }
+
+private:
+    RunLockFile m_file;
 };
 
 // The generation a run writes: 1 when one copy is kept, else stored + 1 while stored is below

@@ -32,10 +32,6 @@
 #include <QtGlobal>
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using namespace core;
 
 namespace maintenance {
@@ -139,34 +135,14 @@ void frmBackup::append(const QString& text)
 
 bool frmBackup::TakeBackupLock()
 {
-    if (m_lockFd >= 0)
-        return true;
-    const QString path = AddBackslash(gDataDir) + QStringLiteral("cv.lck");
-    // Held exclusively for the run: another station's (or window's) attempt fails until it is
-    // released; a lock left by a station that died goes with its process. Never opened through a
-    // link: the truncation would empty the file it leads to.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_lockFd = fd;
-    m_lockPath = path;
-    return true;
+    // Held for the run: another station's (or window's) attempt fails until it is released.
+    return m_lock.Take(AddBackslash(gDataDir) + QStringLiteral("cv.lck"), QByteArray()) == RunLockFile::Result::Taken;
 }
 
 void frmBackup::ReleaseBackupLock()
 {
     m_folderLock.Release();
-    if (m_lockFd < 0)
-        return;
-    // Deleted while still held, so no other run can take the old file in between.
-    QFile::remove(m_lockPath);
-    ::close(m_lockFd);
-    m_lockFd = -1;
-    m_lockPath.clear();
+    m_lock.Release();
 }
 
 void frmBackup::RunBackup()

@@ -52,8 +52,7 @@ private:
     QPushButton* cmdBak;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
-    int m_lockFd = -1;
-    QString m_lockPath;
+    RunLockFile m_lock; // cv.lck in the company data folder
     BackupFolderLock m_folderLock;
     bool m_running = false;
     QPointer<QProcess> m_uploader;

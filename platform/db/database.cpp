@@ -799,6 +799,14 @@ QString InsertSelectSql(sqlite3* h, Catalog& cat, const Translated& t)
     return t.runSql;
 }
 
+bool Database::FileMoved() const
+{
+    if (!m_db)
+        return false;
+    int moved = 1;
+    return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
 namespace {
 
 // The main file of the connection, byte for byte, into target; the caller holds the write lock.

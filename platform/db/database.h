@@ -219,6 +219,9 @@ public:
     std::unique_ptr<TableDef> CreateTableDef(const QString& name = QString());
     void Close();
     sqlite3* handle() const { return m_db; } // nullptr on a server database
+    // A file whose name no longer leads to the file the connection has open (renamed, deleted or
+    // replaced since it was opened); false on a server database.
+    bool FileMoved() const;
     pg_conn* pgHandle() const; // the server connection (libpq's PGconn), nullptr on a file
     // Runs fn when the writes now open are stored: at once outside a Transaction, else right
     // after the outer COMMIT; never when the Transaction (or savepoint) it was queued in rolls
