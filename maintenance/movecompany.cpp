@@ -306,7 +306,7 @@ QString targetRefused(const QString& from, const QString& to, bool* madeOnServer
 void finish(const QString& to)
 {
     if (db::IsServerName(to)) {
-        schema::ServerSession(to).Exec(QStringLiteral("DROP SCHEMA %1").arg(QString::fromLatin1(schema::kUnfinishedCopyMark)));
+        schema::MarkCopyFinished(to);
         return;
     }
     if (!QFile::rename(unfinishedFile(to), to))

@@ -283,6 +283,12 @@ void MarkCopyUnfinished(const QString& uri, const QString& source)
                    {QString::fromLatin1(kUnfinishedCopyMark), source}));
 }
 
+void MarkCopyFinished(const QString& uri)
+{
+    ServerSession s(uri);
+    s.Exec(QStringLiteral("DROP SCHEMA %1").arg(s.Quote(QString::fromLatin1(kUnfinishedCopyMark))));
+}
+
 QString UnfinishedCopy(const QString& uri)
 {
     ServerSession s(uri);

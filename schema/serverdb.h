@@ -78,6 +78,8 @@ void DropServerDatabase(const QString& uri);
 inline constexpr const char* kUnfinishedCopyMark = "cvmove_unfinished";
 // Marks the server database uri as taking a copy from source that is not finished yet.
 void MarkCopyUnfinished(const QString& uri, const QString& source);
+// Takes the mark away once the copy is checked.
+void MarkCopyFinished(const QString& uri);
 // "" when the server database uri holds no copy that did not finish; else what to say of it: that
 // the copy into it did not finish, and which cvmove to run again. DbError when it cannot be asked.
 QString UnfinishedCopy(const QString& uri);

@@ -201,6 +201,13 @@ void secondHalf()
     w->setPanelTip(8, QStringLiteral(" Station ID: %1 ").arg(gStationID));
 }
 
+// Said when a company database will not serve.
+void sayCannotOpen(const QString& database, const QString& why)
+{
+    ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(database, why), ui::vbExclamation,
+               kProductName);
+}
+
 } // namespace
 
 bool IsCompiledRun()
@@ -291,8 +298,7 @@ void OpenCompanyDB()
     }
     if (!damage.isEmpty()) {
         gDB.reset();
-        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(gDBFile, damage),
-                   ui::vbExclamation, kProductName);
+        sayCannotOpen(gDBFile, damage);
         EndProgram(1);
     }
 }
@@ -491,8 +497,7 @@ void SelectCompany()
         return;
     // Start-up would end the program on such a database: the company open stays instead.
     if (const auto unfinished = unfinishedCopyOf(gCompanyNo)) {
-        ui::MsgBox(QStringLiteral("The company database %1 cannot be opened: %2").arg(unfinished->first, unfinished->second),
-                   ui::vbExclamation, kProductName);
+        sayCannotOpen(unfinished->first, unfinished->second);
         gCompanyNo = before;
         return;
     }
