@@ -449,6 +449,22 @@ QString CheckCustomer(const CustomerDetails& c)
     return QString();
 }
 
+CustomerBeforeSave::CustomerBeforeSave(db::Database& d, const vb::Variant& customersNo)
+    : m_db(d), m_no(customersNo), m_before(customersNo.isNull() ? QString() : stored())
+{
+}
+
+QString CustomerBeforeSave::stored() const
+{
+    return core::StoredStamp(m_db, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {m_no});
+}
+
+void CustomerBeforeSave::StampIfChanged(const QString& stamp) const
+{
+    if (!m_no.isNull() && stored() != m_before)
+        m_db.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(stamp), m_no});
+}
+
 SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& given, bool isNew)
 {
     // Every text as the one rule for saves stores it, the address lines included.
@@ -486,12 +502,7 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
         if (!add && int32_t((*rs)["CustomersNo"].toLong()) == c.customersNo && ReadCustomer(*rs).stamp != c.stamp)
             return {SaveOutcome::Changed, ChangedElsewhereMessage(QStringLiteral("Customer ") + ref)};
     }
-    // The row as stored before, to tell whether this save changes it.
-    const vb::Variant customersNo = add ? vb::Variant() : (*rs)["CustomersNo"].Value();
-    const auto storedRow = [&] {
-        return core::StoredStamp(d, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {customersNo});
-    };
-    const QString before = add ? QString() : storedRow();
+    const CustomerBeforeSave before(d, add ? vb::Variant() : (*rs)["CustomersNo"].Value());
     if (add) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(ref);
@@ -511,8 +522,7 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
     WriteCustomerAddress(*rs, QStringLiteral("DAdr"), c.dAdr, true);
     KeepSearchCopies(*rs);
     rs->Update();
-    if (!add && storedRow() != before)
-        d.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(time), customersNo});
+    before.StampIfChanged(time);
     tx.Commit();
     return {SaveOutcome::Saved, QString()};
 }

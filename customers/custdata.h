@@ -166,6 +166,21 @@ struct SaveResult {
     QString message; // why it was refused
 };
 
+// A customer's row as stored before a save, so that its Upd is stamped only when the save changes
+// the row (a Null and "" being one value). A Null number is a row being added: nothing to stamp.
+class CustomerBeforeSave {
+public:
+    CustomerBeforeSave(db::Database& d, const vb::Variant& customersNo);
+    // Sets Upd to stamp when the row no longer holds what it held before.
+    void StampIfChanged(const QString& stamp) const;
+
+private:
+    QString stored() const;
+    db::Database& m_db;
+    vb::Variant m_no;
+    QString m_before;
+};
+
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
 // already taken); otherwise the row of the reference is edited (added again when another
 // station deleted it meanwhile), under the save lock taken as station, and only when its

@@ -17,16 +17,15 @@ namespace maintenance {
 
 namespace {
 
-QString text(db::Recordset& rs, const char* column)
-{
-    const vb::Variant v = rs.Fields()[QString::fromLatin1(column)].Value();
-    return v.isNull() ? QString() : v.toString();
-}
-
 QString text(db::Recordset& rs, const QString& column)
 {
     const vb::Variant v = rs.Fields()[column].Value();
     return v.isNull() ? QString() : v.toString();
+}
+
+QString text(db::Recordset& rs, const char* column)
+{
+    return text(rs, QString::fromLatin1(column));
 }
 
 void setPanel(int panel, const QString& value)

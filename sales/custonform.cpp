@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "core/notice.h"
 #include "core/records.h"
-#include "core/storedstamp.h"
 #include "core/text.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -247,12 +246,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bo
     if (delivery)
         RefuseLongAddress(d, QStringLiteral("Customers"), QStringLiteral("DAdr"), QStringLiteral("Delivery Address"), s.txtDAddress1,
                           s.txtDAddress2, s.txtDAddress3);
-    // The row as stored before, to tell whether this save changes it.
-    const vb::Variant customersNo = added ? vb::Variant() : (*rs)["CustomersNo"].Value();
-    const auto storedRow = [&] {
-        return core::StoredStamp(d, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {customersNo});
-    };
-    const QString before = added ? QString() : storedRow();
+    const customers::CustomerBeforeSave before(d, added ? vb::Variant() : (*rs)["CustomersNo"].Value());
     if (added) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
@@ -285,8 +279,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bo
     rs->Update();
     rs->Close();
     // Saved as it was stored, the customer keeps its time stamp too.
-    if (!added && storedRow() != before)
-        d.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(stamp), customersNo});
+    before.StampIfChanged(stamp);
 
     AddAddrHist(d, 2, s.cboBAddress2);
     AddAddrHist(d, 3, s.cboBAddress3);
