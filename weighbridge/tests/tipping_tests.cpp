@@ -1360,12 +1360,7 @@ protected:
     void SetUp() override
     {
         WeighbridgeTest::SetUp();
-        schema::RunScripts(db(), schema::DemoTicketFiles());
-        gStationID = "WB1";
-        gAppTitle = "Corvane";
-        gDataDir = co->folder();
-        gDBFile = co->cvPath();
-        gMiscDBFile = co->miscPath();
+        useDemoTickets();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "db/db.h"
 #include "refdata/vat.h"
+#include "schema/schema.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 #include "weighbridge/waste.h"
@@ -25,5 +26,16 @@ protected:
     {
         weighbridge::gWasteItems = {};
         CompanyTest::TearDown();
+    }
+
+    // The demonstration company's tickets, and the station and files a weighbridge screen reads.
+    void useDemoTickets()
+    {
+        schema::RunScripts(db(), schema::DemoTicketFiles());
+        gStationID = "WB1";
+        gAppTitle = "Corvane";
+        gDataDir = co->folder();
+        gDBFile = co->cvPath();
+        gMiscDBFile = co->miscPath();
     }
 };

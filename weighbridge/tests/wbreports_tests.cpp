@@ -44,12 +44,7 @@ protected:
     void SetUp() override
     {
         WeighbridgeTest::SetUp();
-        schema::RunScripts(db(), schema::DemoTicketFiles());
-        gStationID = "WB1";
-        gAppTitle = "Corvane";
-        gDataDir = co->folder();
-        gDBFile = co->cvPath();
-        gMiscDBFile = co->miscPath();
+        useDemoTickets();
         gReportsDir = co->folder() + "Reports";
         QDir().mkpath(gReportsDir);
         for (const char* f : {"tipping.rpt", "tipsum_d.rpt", "tipsum_s.rpt", "eawr.rpt", "EA_Template.xlsx"})
