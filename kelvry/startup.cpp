@@ -93,10 +93,11 @@ int RunKelvry(const QString& program, const QString& version, const QString& arg
         return ErrorBox(e.message(), title);
     }
     try {
-        // A server database a copy went into and did not finish holds part of a company at most.
+        // A server database a copy went into and did not finish holds part of a company at most;
+        // one no copy went into holds none.
         if (db::IsServerName(cvPath))
-            if (const QString unfinished = schema::UnfinishedCopy(cvPath); !unfinished.isEmpty())
-                throw db::DbError(unfinished);
+            if (const QString missing = schema::NoCompanyIn(cvPath); !missing.isEmpty())
+                throw db::DbError(missing);
         NoteRun run;
         run.station = station;
         run.cv = db::Database::Open(cvPath);

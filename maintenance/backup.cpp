@@ -31,6 +31,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -81,6 +82,9 @@ QString BackupPrefix(const QString& shortName)
     // A name, never a path: the archives and the work folder stay in the folder chosen.
     prefix.remove(QLatin1Char('/'));
     prefix.remove(QLatin1Char('\\'));
+    // Nor a pattern: a restore line naming the archive in a shell would take every company's.
+    for (const char wildcard : {'*', '?', '[', ']'})
+        prefix.remove(QLatin1Char(wildcard));
     while (prefix.contains(QLatin1String("..")))
         prefix.remove(QLatin1String(".."));
     // Never a hidden file: "..." would otherwise give ".01.crb".
@@ -177,29 +181,56 @@ QString BackupOwnerText(const BackupOwner& owner)
     return kOwnerCompany + oneLine(owner.company) + QLatin1Char('\n') + kOwnerPlace + owner.place + QLatin1Char('\n');
 }
 
-QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner)
+namespace {
+
+// The owner an archive's comment names; nullopt when it names none (an earlier version's).
+std::optional<BackupOwner> archiveOwner(const QString& native)
+{
+    std::optional<BackupOwner> owner;
+    int code = 0;
+    if (zip_t* archive = zip_open(QFile::encodeName(native).constData(), ZIP_RDONLY, &code)) {
+        int length = 0;
+        if (const char* comment = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW))
+            owner = ownerIn(QString::fromUtf8(comment, length));
+        zip_discard(archive);
+    }
+    return owner;
+}
+
+} // namespace
+
+QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner, const QString& prefix)
 {
     const QString native = sys::NativePath(archivePath);
     const QFileInfo file(native);
     if (!file.exists() && !file.isSymLink())
         return QString();
-    std::optional<BackupOwner> other;
-    int code = 0;
-    if (zip_t* archive = zip_open(QFile::encodeName(native).constData(), ZIP_RDONLY, &code)) {
-        int length = 0;
-        if (const char* comment = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW))
-            other = ownerIn(QString::fromUtf8(comment, length));
-        zip_discard(archive);
-    }
+    const std::optional<BackupOwner> other = archiveOwner(native);
     if (other && other->place == owner.place)
         return QString();
     if (other)
         return kept(archivePath, QStringLiteral("a backup"), *other, owner);
-    // Whose it is cannot be told: it may be another company's only backup.
-    return QStringLiteral("The backup folder holds %1, which an earlier version of the program made without "
-                          "recording whose backup it is: a backup of %2 does not replace it. Move it out of the backup "
-                          "folder (it may be another company's) and back up again.")
-        .arg(archivePath, owner.company);
+    // Whose it is cannot be told: it may be another company's only backup. Every such archive of
+    // the prefix is named at once, so they are moved out together, not one refused run each.
+    QStringList earlier{archivePath};
+    if (!prefix.isEmpty()) {
+        earlier.clear();
+        const QRegularExpression generation(QLatin1Char('^') + QRegularExpression::escape(prefix) +
+                                            QStringLiteral("[0-9]{2,}\\.crb$"));
+        const QDir folder = QFileInfo(archivePath).dir();
+        for (const QString& name : file.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            if (name == file.fileName() || (generation.match(name).hasMatch() && !archiveOwner(file.dir().filePath(name))))
+                earlier << folder.filePath(name);
+    }
+    if (earlier.size() == 1)
+        return QStringLiteral("The backup folder holds %1, which an earlier version of the program made without "
+                              "recording whose backup it is: a backup of %2 does not replace it. Move it out of the "
+                              "backup folder (it may be another company's) and back up again.")
+            .arg(archivePath, owner.company);
+    return QStringLiteral("The backup folder holds %1, which an earlier version of the program made without recording "
+                          "whose backups they are: a backup of %2 replaces none of them. Move them out of the backup "
+                          "folder (they may be another company's) and back up again.")
+        .arg(earlier.join(QStringLiteral(", ")), owner.company);
 }
 
 RunLockFile::~RunLockFile()
@@ -684,7 +715,21 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
     }
 }
 
-QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
+namespace {
+
+// A write that failed for want of room, as the system, SQLite and libzip say it.
+bool saysNoRoom(const QString& problem)
+{
+    for (const int e : {ENOSPC, EDQUOT})
+        if (problem.contains(QString::fromLocal8Bit(std::strerror(e))))
+            return true;
+    return problem.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
+}
+
+// The dump and its check; written tells a failure to write the dump file (the check's, on the
+// server, is the server's own).
+QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
+                           const std::function<QString(const QString&)>& written)
 {
     try {
         schema::CheckNoPassword(uri);
@@ -693,7 +738,7 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
         {
             QFile made(dumpFile);
             if (!made.open(QIODevice::WriteOnly))
-                return QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString());
+                return written(QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString()));
             sys::MakeReadOnlyForGroup(dumpFile);
         }
         // A station that waits for a table the dump reads is told whose it is.
@@ -718,7 +763,7 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
         const sys::ProgramRun dump = sys::RunProgram(QStringLiteral("pg_dump"), arguments);
         source.Exec(QStringLiteral("COMMIT"));
         if (!dump.ok())
-            return programProblem(QStringLiteral("The database could not be dumped"), dump);
+            return written(programProblem(QStringLiteral("The database could not be dumped"), dump));
         const QString problem = CheckServerDump(uri, dumpFile, counts);
         return problem.isEmpty() ? QString() : QStringLiteral("The dump failed its check: ") + problem;
     } catch (const std::exception& e) {
@@ -726,11 +771,27 @@ QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
     }
 }
 
+} // namespace
+
+QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
+{
+    return dumpServerDatabase(uri, dumpFile, [](const QString& problem) { return problem; });
+}
+
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries, const BackupOwner& owner,
                              const std::function<void(const BackupEntry&)>& onEntry)
 {
     const QString work = sys::NativePath(workFolder);
+    // A write into the backup folder that fails for want of room names that folder: the file
+    // being copied (SQLite's "cv.mdb: database or disk is full") is not the one that is full.
+    const QString folder = QFileInfo(archivePath).path() + QLatin1Char('/');
+    auto written = [&folder](const QString& problem) {
+        return saysNoRoom(problem)
+                   ? QStringLiteral("The backup folder %1 is full: there is no room left on its disk for the backup (%2).")
+                         .arg(folder, problem)
+                   : problem;
+    };
     // Nothing of another company's is cleared or replaced.
     QString refused = workFolderProblem(work, owner);
     if (refused.isEmpty())
@@ -743,13 +804,13 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     } removeWork{work};
     removeWorkFolder(work);
     if (!QDir().mkpath(work))
-        return QStringLiteral("Cannot make the folder %1").arg(workFolder);
+        return written(QStringLiteral("Cannot make the folder %1: %2").arg(workFolder, errnoText()));
     {
         // The folder says whose it is before anything else is in it.
         QFile mark(ownerFile(work));
         if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) || mark.write(BackupOwnerText(owner).toUtf8()) < 0 ||
             !mark.flush())
-            return QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString());
+            return written(QStringLiteral("Cannot write %1: %2").arg(mark.fileName(), mark.errorString()));
     }
     // The copies hold every customer and the users' password hashes: the group may read them,
     // only this run writes them.
@@ -775,13 +836,14 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
         sources[e.entryName] = source;
         const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
         bool outside = false;
-        const QString problem = e.server             ? DumpServerDatabase(e.file, copy)
+        const QString problem = e.server             ? dumpServerDatabase(e.file, copy, written)
                                 : e.within.isEmpty() ? SnapshotFile(e.file, copy)
                                                      : snapshotWithin(e.file, e.within, copy, &outside);
         if (outside)
             return QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
         if (!problem.isEmpty())
-            return QStringLiteral("%1: %2").arg(e.shown, problem);
+            return e.server ? QStringLiteral("%1: %2").arg(e.shown, problem)
+                            : written(QStringLiteral("%1: %2").arg(e.shown, problem));
         sys::MakeReadOnlyForGroup(copy);
         snapshots[e.entryName] = copy;
     }
@@ -790,7 +852,7 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
-        return zipErrorText(code);
+        return written(zipErrorText(code));
     // Whose archive it is, for a later run of another company writing in the same folder.
     const QByteArray mark = BackupOwnerText(owner).toUtf8();
     if (zip_set_archive_comment(archive, mark.constData(), zip_uint16_t(std::min<qsizetype>(mark.size(), 0xffff))) != 0) {
@@ -822,7 +884,7 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
     if (zip_close(archive) != 0) {
         const QString why = archiveErrorText(archive);
         zip_discard(archive);
-        return why;
+        return written(why);
     }
 
     // Checked against the copies it was made from, which nobody else writes.

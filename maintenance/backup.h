@@ -17,7 +17,8 @@ namespace maintenance {
 
 // The archive name's prefix: the company's short name without spaces, lower case; "cv" when
 // that is empty. Path separators and ".." are left out, so the prefix is a name and never a path,
-// and so are leading dots, so an archive is never a hidden file.
+// the wildcards "*", "?", "[" and "]", so it is never a pattern in a shell, and leading dots, so an
+// archive is never a hidden file.
 QString BackupPrefix(const QString& shortName);
 
 // The company a backup is made for, as its archive and work folder record it: its short name as
@@ -33,7 +34,9 @@ QString BackupOwnerText(const BackupOwner& owner);
 inline constexpr const char* kBackupOwnerFile = "company";
 // "" when archivePath is not there or is this company's; else why this company's run must not
 // replace it: another company's backup, or one an earlier version made without saying whose.
-QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner);
+// Given the archive's prefix, the refusal of an earlier version's archive names every archive of
+// that prefix in its folder that an earlier version made.
+QString ArchiveOwnerProblem(const QString& archivePath, const BackupOwner& owner, const QString& prefix = QString());
 
 // A lock file held exclusively for a run: taken at once or not at all, never through a link.
 // It goes when the run lets it go (deleted while still held, so no other run takes the old file

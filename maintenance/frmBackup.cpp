@@ -149,8 +149,11 @@ void frmBackup::RunBackup()
 {
     cmdBak->setEnabled(false);
     txtLog->setPlainText(now() + QStringLiteral(" Backup Started, Checking all users are logged off"));
+    // No box is shown holding a lock: a run of another company (or station) meanwhile would be
+    // refused, naming this one, while the user reads it.
     auto failed = [this](const QString& error) {
         append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup FAILED: ") + error);
+        ReleaseBackupLock();
         ui::MsgBox(error, ui::vbOKOnly, QString());
     };
 
@@ -208,7 +211,7 @@ void frmBackup::RunBackup()
     if (error.isEmpty())
         error = RemoveBackupLeftovers(folder, prefix, owner);
     if (error.isEmpty())
-        error = ArchiveOwnerProblem(archive, owner);
+        error = ArchiveOwnerProblem(archive, owner, prefix);
     if (!error.isEmpty()) {
         failed(error);
         return;
@@ -229,15 +232,19 @@ void frmBackup::RunBackup()
         // open again, and the main window is off meanwhile.
         MainWindowOff off;
         append(QStringLiteral("\nCompressing data file to free space"));
-        int16_t result = 0;
+        // A refusal goes in the log, not in a box shown holding the locks.
+        bool compacted = false;
+        QString refusal;
         try {
-            result = DBCompact(gDBFile, false, false);
+            compacted = CompactDatabase(gDBFile);
+        } catch (const Refused& r) {
+            refusal = r.notice().text;
         } catch (const std::exception& e) {
             qWarning("Backup: compaction failed: %s", e.what());
-            result = 0;
         }
-        append(result == 1 ? QStringLiteral("\nOK - data file compressed")
-                           : QStringLiteral("\nError encountered whilst compressing data file"));
+        append(compacted ? QStringLiteral("\nOK - data file compressed")
+                         : QStringLiteral("\nError encountered whilst compressing data file") +
+                               (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
         try {
             if (!gDB)
                 OpenProgramDb(gDBFile);
@@ -264,6 +271,8 @@ void frmBackup::RunBackup()
     }
     append(QStringLiteral("\nBackup File, ") + archive + QStringLiteral(" created successfully...."));
     StoreBackupNumber(number);
+    // The archive is in place: the locks go before the off-site step, which may show a box.
+    ReleaseBackupLock();
 
     const QString settingsFile =
         IniRead(QStringLiteral("Application"), QStringLiteral("BackupINI"), ProgramFolder() + QStringLiteral("corvane.ini"));

@@ -254,13 +254,14 @@ void removeTarget(const QString& to, bool madeOnServer)
 }
 
 // "" when from may be copied; else why not: a database a copy went into and did not finish holds
-// part of a company at most (a file so made is still under its unfinished name).
+// part of a company at most (a file so made is still under its unfinished name), and a server
+// database may hold none.
 QString sourceRefused(const QString& from)
 {
     if (db::IsServerName(from)) {
         schema::CheckNoPassword(from);
-        const QString unfinished = schema::UnfinishedCopy(from);
-        return unfinished.isEmpty() ? QString() : QStringLiteral("Nothing is copied from %1. %2").arg(from, unfinished);
+        const QString missing = schema::NoCompanyIn(from);
+        return missing.isEmpty() ? QString() : QStringLiteral("Nothing is copied from %1. %2").arg(from, missing);
     }
     const QString suffix = unfinishedFile(QString());
     if (!from.endsWith(suffix))
@@ -281,7 +282,8 @@ QString targetRefused(const QString& from, const QString& to, bool* madeOnServer
             schema::CheckNoPassword(to);
             if (schema::ServerDatabaseExists(to) && !schema::UnfinishedCopy(to).isEmpty()) {
                 say(QStringLiteral("The database holds a copy that did not finish: it is emptied and the copy made again"));
-                schema::ClearServerDatabase(to);
+                // Its mark stays until this copy is checked, whenever this one is stopped too.
+                schema::ClearServerDatabase(to, true);
             }
             *madeOnServer = schema::PrepareEmptyServerDatabase(to);
             schema::MarkCopyUnfinished(to, from);

@@ -1,5 +1,6 @@
 #include "schema/serverdb.h"
 
+#include "db/catalog.h"
 #include "db/database.h"
 #include "db/jettypes.h"
 #include "schema/stationtables.h"
@@ -224,15 +225,20 @@ bool ServerDatabaseExists(const QString& uri)
            QLatin1String("1");
 }
 
-void ClearServerDatabase(const QString& uri)
+void ClearServerDatabase(const QString& uri, bool keepUnfinishedMark)
 {
+    // One transaction: a clearing stopped part way (killed, the server gone) takes nothing out,
+    // so a half-made company never loses its mark while it still holds part of the company.
     ServerSession s(uri);
+    s.Exec(QStringLiteral("BEGIN"));
     const auto schemas = s.Rows(QStringLiteral(
         "SELECT nspname FROM pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
         "AND nspname NOT LIKE 'pg\\_%'"));
     for (const QStringList& row : schemas)
-        s.Exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(s.Quote(row.at(0))));
+        if (!(keepUnfinishedMark && row.at(0) == QLatin1String(kUnfinishedCopyMark)))
+            s.Exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(s.Quote(row.at(0))));
     s.Exec(QStringLiteral("CREATE SCHEMA public"));
+    s.Exec(QStringLiteral("COMMIT"));
 }
 
 bool PrepareEmptyServerDatabase(const QString& uri)
@@ -277,10 +283,14 @@ QString commandWord(const QString& word)
 
 void MarkCopyUnfinished(const QString& uri, const QString& source)
 {
+    // A mark kept from a copy that did not finish takes the new copy's source. Made with its
+    // comment in one step, so it always names where the copy comes from.
     ServerSession s(uri);
-    s.Exec(QStringLiteral("CREATE SCHEMA %1").arg(s.Quote(QString::fromLatin1(kUnfinishedCopyMark))));
+    s.Exec(QStringLiteral("BEGIN"));
+    s.Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(s.Quote(QString::fromLatin1(kUnfinishedCopyMark))));
     s.Exec(s.Value(QStringLiteral("SELECT format('COMMENT ON SCHEMA %I IS %L', $1::text, $2::text)"),
                    {QString::fromLatin1(kUnfinishedCopyMark), source}));
+    s.Exec(QStringLiteral("COMMIT"));
 }
 
 void MarkCopyFinished(const QString& uri)
@@ -309,6 +319,21 @@ QString UnfinishedCopy(const QString& uri)
                           "that cvmove again, %2 to this database (%3): it empties the database and copies the company "
                           "into it afresh.")
         .arg(ServerDatabaseName(uri), from, command);
+}
+
+QString NoCompanyIn(const QString& uri)
+{
+    if (const QString unfinished = UnfinishedCopy(uri); !unfinished.isEmpty())
+        return unfinished;
+    // Every company database holds the data layer's catalogue; a database without it was made
+    // and never given a company (a cvmove stopped before it marked the database, or none run).
+    ServerSession s(uri);
+    if (s.Value(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),
+                {QStringLiteral("main.") + s.Quote(QString::fromLatin1(db::kMSysFields))}) == QLatin1String("t"))
+        return QString();
+    return QStringLiteral("The server database %1 holds no company. cvmove puts one there, copying it from the "
+                          "company's file (cvmove <the company's file> %2).")
+        .arg(ServerDatabaseName(uri), commandWord(uri));
 }
 
 } // namespace schema

@@ -57,9 +57,11 @@ QStringList ServerStationTables(ServerSession& session);
 void CreateServerDatabase(const QString& uri);
 // Whether the database a server name names is there (asked of the server's "postgres" database).
 bool ServerDatabaseExists(const QString& uri);
-// Takes everything made in a database out again: every schema but the system's dropped with what
-// it holds, and public made afresh. For a database found empty, after a failure part way.
-void ClearServerDatabase(const QString& uri);
+// Takes everything made in a database out again, in one transaction: every schema but the
+// system's dropped with what it holds, and public made afresh. For a database found empty, after
+// a failure part way. keepUnfinishedMark: the mark of a copy that did not finish stays, for a
+// copy made into it again, so the database is marked until that copy is checked.
+void ClearServerDatabase(const QString& uri, bool keepUnfinishedMark = false);
 // A server database found holding tables where an empty one is wanted; the other DbErrors say
 // what failed on the way (a server that cannot be reached, a database that cannot be made).
 class NotEmptyDatabase : public db::DbError {
@@ -76,12 +78,18 @@ void DropServerDatabase(const QString& uri);
 // empty schema, made before anything else and dropped once the copy is checked. Its comment names
 // where the copy came from.
 inline constexpr const char* kUnfinishedCopyMark = "cvmove_unfinished";
-// Marks the server database uri as taking a copy from source that is not finished yet.
+// Marks the server database uri as taking a copy from source that is not finished yet (a mark
+// already there now names source).
 void MarkCopyUnfinished(const QString& uri, const QString& source);
 // Takes the mark away once the copy is checked.
 void MarkCopyFinished(const QString& uri);
 // "" when the server database uri holds no copy that did not finish; else what to say of it: that
 // the copy into it did not finish, and which cvmove to run again. DbError when it cannot be asked.
 QString UnfinishedCopy(const QString& uri);
+// "" when the server database uri holds a company to work on or copy from; else what to say of
+// it: a copy into it that did not finish (UnfinishedCopy), or no company at all (a database made
+// empty, or left so by a cvmove stopped before it began), with the cvmove that puts one there.
+// DbError when it cannot be asked.
+QString NoCompanyIn(const QString& uri);
 
 } // namespace schema

@@ -286,9 +286,10 @@ void OpenCompanyDB()
     // company database. An earlier connection is released by the replacement.
     QString damage;
     try {
-        // A server database a copy went into and did not finish holds part of a company at most.
+        // A server database a copy went into and did not finish holds part of a company at most;
+        // one no copy went into holds none.
         if (server)
-            damage = schema::UnfinishedCopy(gDBFile);
+            damage = schema::NoCompanyIn(gDBFile);
         if (damage.isEmpty()) {
             OpenProgramDb(gDBFile);
             damage = MissingCompanyTables(*gDB);
@@ -468,9 +469,10 @@ bool closeCompanyWindows()
     return true;
 }
 
-// The server database of company n when it holds a copy that did not finish, with what to say of
-// it; nothing otherwise, and when the server cannot be asked (start-up says that itself).
-std::optional<std::pair<QString, QString>> unfinishedCopyOf(int companyNo)
+// The server database of company n when it holds a copy that did not finish or no company at all,
+// with what to say of it; nothing otherwise, and when the server cannot be asked (start-up says
+// that itself).
+std::optional<std::pair<QString, QString>> noCompanyOf(int companyNo)
 {
     if (schema::CompanyDataFolder(gIniFile, ProgramFolder(), companyNo).isEmpty())
         return std::nullopt; // the demonstration company opens
@@ -478,9 +480,9 @@ std::optional<std::pair<QString, QString>> unfinishedCopyOf(int companyNo)
     if (!db::IsServerName(setting) || !schema::CompanyDatabaseSettingProblem(setting).isEmpty())
         return std::nullopt;
     try {
-        const QString unfinished = schema::UnfinishedCopy(setting);
-        if (!unfinished.isEmpty())
-            return std::make_pair(setting, unfinished);
+        const QString missing = schema::NoCompanyIn(setting);
+        if (!missing.isEmpty())
+            return std::make_pair(setting, missing);
     } catch (const db::DbError&) {
     }
     return std::nullopt;
@@ -496,8 +498,8 @@ void SelectCompany()
     if (gCompanyNo == before)
         return;
     // Start-up would end the program on such a database: the company open stays instead.
-    if (const auto unfinished = unfinishedCopyOf(gCompanyNo)) {
-        sayCannotOpen(unfinished->first, unfinished->second);
+    if (const auto missing = noCompanyOf(gCompanyNo)) {
+        sayCannotOpen(missing->first, missing->second);
         gCompanyNo = before;
         return;
     }

@@ -2,8 +2,8 @@
 # cvmove killed part way, either way (file to server, server to file), at the moment it waits for
 # the writers' lock after making its target: the retry is not refused, copies every table, and
 # the source is as it was. Until the retry, the half-made server database is no source: cvmove
-# from it says so, names the cvmove to run again, and makes nothing. A server that cannot be
-# reached is named by host and port.
+# from it says so, names the cvmove to run again, and makes nothing; so too when the retry itself
+# is killed at any step of emptying it. A server that cannot be reached is named by host and port.
 #
 #   cvmove_killed.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
 #
@@ -85,6 +85,45 @@ done
 rm "$dir/refused.out"
 [ "$(ls "$dir")" = "$(printf 'cv.mdb\nkilled.out')" ] || fail "left behind: $(ls "$dir")"
 [ "$(psql "$uri" -qAtc "SELECT count(*) FROM pg_database WHERE datname = '$other'")" = 0 ] || fail "$other was made"
+
+# The retry killed while it empties the half-made database, at each of its steps: each schema it
+# drops (and the mark it makes again) held by another session, the retry killed waiting there and
+# its server session ended with it, as if killed between two statements. Whatever it had done,
+# the database is still no source.
+# The mark last: a retry emptying the database takes the others out before it marks it again.
+schemas="$(psql "$target" -qAtc "SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\_%' AND nspname NOT IN ('information_schema', 'cvmove_unfinished') ORDER BY oid") cvmove_unfinished"
+[ "$(echo $schemas | wc -w)" -ge 3 ] || fail "the half-made database holds too few schemas: $schemas"
+for schema in $schemas; do
+    # A lock on the schema that its DROP (and a COMMENT on it) waits for.
+    psql "$target" -qAt -c "BEGIN; COMMENT ON SCHEMA \"$schema\" IS 'held'; SELECT pg_sleep(600)" >/dev/null 2>&1 &
+    holder=$!
+    for i in $(seq 1 201); do
+        [ "$(psql "$target" -qAtc "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE '%pg_sleep(600)%' AND state = 'active' AND pid <> pg_backend_pid()")" = 1 ] && break
+        [ "$i" -lt 201 ] || fail "the schema $schema was not held"
+        sleep 0.1
+    done
+    "$program/cvmove" "$dir/cv.mdb" "$target" >"$dir/emptying.out" 2>&1 &
+    pid=$!
+    for i in $(seq 1 600); do
+        [ "$(psql "$target" -qAtc "SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = current_database() AND NOT l.granted")" -gt 0 ] && break
+        kill -0 $pid 2>/dev/null || fail "cvmove ended before it waited at $schema: $(cat "$dir/emptying.out")"
+        sleep 0.1
+    done
+    kill -9 $pid
+    wait $pid 2>/dev/null || true
+    psql "$target" -qAtc "SELECT pg_terminate_backend(l.pid) FROM pg_locks l JOIN pg_database d ON d.oid = l.database WHERE d.datname = current_database() AND NOT l.granted" >/dev/null
+    psql "$target" -qAtc "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()" >/dev/null
+    kill "$holder" 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+    holder=""
+    if "$program/cvmove" "$target" "$dir/half.mdb" >"$dir/refused.out" 2>&1; then
+        fail "killed emptying at $schema, cvmove from the database went through: $(cat "$dir/refused.out")"
+    fi
+    grep -qF "cvmove: Nothing is copied from $target. The copy of a company into the server database $onserver did not finish" \
+        "$dir/refused.out" || fail "killed emptying at $schema, cvmove from the database did not say why: $(cat "$dir/refused.out")"
+    rm -f "$dir/refused.out" "$dir/emptying.out" "$dir/half.mdb.cvmove-unfinished"
+done
+[ "$(ls "$dir")" = "$(printf 'cv.mdb\nkilled.out')" ] || fail "left behind: $(ls "$dir")"
 retry "$dir/cv.mdb" "$target"
 [ "$(sqlite3 "$dir/cv.mdb" .dump | md5sum)" = "$before" ] || fail "the source file changed"
 

@@ -3,7 +3,8 @@
 # would run them: every ```sh block of its sections "Backups" and "A PostgreSQL server" (a block
 # there that is neither ```sh nor ```ini fails the test), with only what the README says stands for
 # something else put in: the server's host name dbserver and port 5432 (here a cluster of the
-# test's own on 127.0.0.1, whose port PGPORT names as the README allows), the stations' network in
+# test's own on 127.0.0.1, whose port PGPORT names as the README allows, and which replaces the
+# port given with -p), the stations' network in
 # pg_hba.conf, and the archive /path/to/backups/cv03.crb (the one the run before made). The
 # commands the README gives "as the postgres user" run with PGHOST and PGUSER naming the cluster and
 # its superuser, as on the server itself. No command has a terminal: one that would ask for a
@@ -53,7 +54,8 @@ superuser() { psql "${uri%/*}/$1" -qAt -c "$2"; }
 
 archive=""
 as_printed() {
-    sed -e "s|dbserver|127.0.0.1|g" -e "s|:5432|:$port|g" -e "s|/path/to/backups/cv03.crb|$archive|g" "$w/blocks/$1"
+    sed -e "s|dbserver|127.0.0.1|g" -e "s|:5432|:$port|g" -e "s|-p 5432|-p $port|g" -e "s|/path/to/backups/cv03.crb|$archive|g" \
+        "$w/blocks/$1"
 }
 # Runs block $1 as printed in folder $2, without a terminal; more environment after.
 run_block() {
@@ -155,7 +157,8 @@ sqlite3 "$work/build/program/cv.mdb" "DELETE FROM So"
 for block in $(blocks backups sh); do
     if grep -q 'pg_restore' "$w/blocks/$block"; then
         archive=$server_archive
-        run_block "$block" "$w/restore"
+        # The port as printed reaches the server: PGPORT names none that listens.
+        run_block "$block" "$w/restore" PGPORT=1
     else
         archive=$file_archive
         run_block "$block" "$work"

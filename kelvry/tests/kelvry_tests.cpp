@@ -299,6 +299,21 @@ TEST_F(KelvryServerTest, ACompanyWhoseCopyDidNotFinishIsRefused)
     EXPECT_FALSE(QFileInfo::exists(out()));
 }
 
+// The company's server database holds no company (emptied; a cvmove killed before it marked it
+// leaves it so): kelvry says so, where it said it could not find a file named as the server.
+TEST_F(KelvryServerTest, ADatabaseHoldingNoCompanyIsRefused)
+{
+    saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), QString());
+    schema::ClearServerDatabase(co->cvPath());
+    ui::ScriptedModals modals;
+    modals.expectMsg("The company databases in " + co->folder() + " cannot be read: The server database " +
+                         schema::ServerDatabaseName(co->cvPath()) + " holds no company. cvmove puts one there",
+                     ui::vbOK, "Error: " + kTitle);
+    EXPECT_EQ(run(args(QStringLiteral("D")), modals), kExitError);
+    EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
 // File only: the folder's own cv.mdb is the one corvane.ini's server setting stands in for.
 TEST_F(KelvryTest, TheCompanyDatabaseIsTheOneCorvaneIniNamesForTheFolder)
 {

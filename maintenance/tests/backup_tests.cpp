@@ -282,7 +282,9 @@ TEST_F(BackupTest, NamesAndGenerationNumbers)
     for (const Name& n : {Name{"North Yard", "northyard"}, Name{"", "cv"}, Name{"A/B Skips", "abskips"},
                           Name{"..", "cv"}, Name{"../Yard", "yard"}, Name{"..\\..\\Yard", "yard"}, Name{"/", "cv"},
                           Name{"St. John..s", "st.johns"}, Name{".../.", "cv"}, Name{"...", "cv"}, Name{".", "cv"},
-                          Name{". Yard", "yard"}, Name{"J.D. Skips", "j.d.skips"}})
+                          Name{". Yard", "yard"}, Name{"J.D. Skips", "j.d.skips"}, Name{"*", "cv"}, Name{"?", "cv"},
+                          Name{"[AN] Yard", "anyard"}, Name{"Yard*2?", "yard2"}, Name{"[]", "cv"}, Name{"*.*", "cv"},
+                          Name{"?../Yard", "yard"}})
         EXPECT_EQ(maintenance::BackupPrefix(n.shortName), n.prefix) << n.shortName;
     EXPECT_EQ(maintenance::BackupArchivePath("/b", "cv", 3), "/b/cv03.crb");
     EXPECT_EQ(maintenance::BackupArchivePath("/b/", "cv", 100), "/b/cv100.crb");
@@ -986,6 +988,103 @@ TEST_F(BackupTest, AnArchiveOfAnEarlierVersionIsNotReplaced)
     ASSERT_TRUE(QFile::rename(archive(1), co->folder() + "kept.crb"));
     EXPECT_TRUE(run().contains("created successfully"));
     EXPECT_EQ(backupFolder(), QStringList({"northyard01.crb"}));
+
+    // Several generations an earlier version made: one refusal names every one of the prefix (not
+    // another prefix's, nor one that records its company), so they are moved out at once.
+    gBakUpCopies = 3;
+    sys::SaveSetting("CV", "Config", "LastBackupNumber", "0");
+    const QByteArray marked = bytes(archive(1));
+    for (const char* name : {"northyard02.crb", "northyard03.crb", "northyardx01.crb", "north01.crb"})
+        writeFile(gBakUpDir + "/" + name, bytes(co->folder() + "kept.crb"));
+    ASSERT_TRUE(QFile::remove(archive(1)));
+    ASSERT_TRUE(QFile::rename(co->folder() + "kept.crb", archive(1)));
+    writeFile(gBakUpDir + "/northyard04.crb", marked);
+    {
+        ui::ScriptedModals script;
+        script.expectMsg("The backup folder holds " + archive(1) + ", " + archive(2) + ", " + archive(3) +
+                         ", which an earlier version of the program made without recording whose backups they are: a "
+                         "backup of North Yard replaces none of them. Move them out of the backup folder (they may be "
+                         "another company's) and back up again.");
+        EXPECT_FALSE(run(&script).contains("created successfully"));
+    }
+    for (int n : {1, 2, 3})
+        ASSERT_TRUE(QFile::rename(archive(n), co->folder() + QString("kept%1.crb").arg(n)));
+    for (int n : {1, 2, 3}) {
+        EXPECT_TRUE(run().contains("created successfully")) << n;
+    }
+}
+
+// No box of a run is shown holding a lock: while the user reads it, another company's backup
+// into the folder and another station's of this company are not refused. Every box a run can show
+// after it took its locks: refusals for what the folder holds, a failed archive, and the off-site
+// step's.
+// File only: the locks are files, whatever the backend.
+TEST_F(BackupTest, NoBoxIsShownHoldingTheLocks)
+{
+    gBakUpCopies = 1;
+    gCoShortName = "A/B Skips";
+    const QString folder = gBakUpDir + "/";
+    struct Case {
+        const char* run;
+        std::function<void()> make;
+        QString box;
+    };
+    const Case cases[] = {
+        {"another company's archive", [&] { asOtherCompany("AB Skips", [&] { run(); }); },
+         folder + "abskips01.crb, a backup of AB Skips"},
+        {"another company's unfinished work", [&] {
+             QDir().mkpath(folder + "abskips.crb.work");
+             writeFile(folder + "abskips.crb.work/company", "Corvane backup of AB Skips\nData: /elsewhere/cv.mdb\n");
+         },
+         folder + "abskips.crb.work, the work of an unfinished backup of AB Skips"},
+        {"an earlier version's archive", [&] {
+             // An archive without the comment that says whose it is.
+             int code = 0;
+             zip_t* z = zip_open(QFile::encodeName(folder + "abskips01.crb").constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+             ASSERT_TRUE(z);
+             static const char data[] = "an earlier backup";
+             ASSERT_GE(zip_file_add(z, "cv.mdb", zip_source_buffer(z, data, sizeof data - 1, 0), 0), 0);
+             ASSERT_EQ(zip_close(z), 0);
+         },
+         folder + "abskips01.crb, which an earlier version of the program made"},
+        {"a failed archive", [&] { writeFile(co->folder() + "cv.lst", "cv.mdb\r\nnot_there.mdb\r\n"); },
+         "not_there.mdb: file not found"},
+        {"no off-site uploader", [&] {
+             writeFile(co->folder() + "corvane.ini", "[Application]\r\nBackupINI=" + co->folder().toUtf8() + "offsite.ini\r\n");
+             writeFile(co->folder() + "offsite.ini", "x");
+         },
+         "Missing Remote Backup System Files !"},
+    };
+    const QByteArray list = bytes(co->folder() + "cv.lst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        QDir(gBakUpDir).removeRecursively();
+        QDir().mkpath(gBakUpDir);
+        writeFile(co->folder() + "cv.lst", list);
+        QFile::remove(co->folder() + "corvane.ini");
+        c.make();
+        ui::ScriptedModals script;
+        script.expectMsg(c.box);
+        QStringList refused;
+        // The box held open: meanwhile another company backs up into the folder, and another
+        // station of this company starts its backup.
+        ui::ModalResponder scripted;
+        scripted = ui::SetModalResponder([&](const ui::ModalRequest& r) {
+            maintenance::BackupFolderLock other;
+            const QString said = other.Take(folder, {"South Yard", "/elsewhere/cv.mdb"}, "YARD2");
+            other.Release();
+            if (!said.isEmpty())
+                refused << said;
+            maintenance::RunLockFile station;
+            if (station.Take(co->folder() + "cv.lck", "YARD3") != maintenance::RunLockFile::Result::Taken)
+                refused << "cv.lck held";
+            station.Release();
+            return scripted(r);
+        });
+        run(&script);
+        ui::SetModalResponder(scripted);
+        EXPECT_EQ(refused, QStringList());
+    }
 }
 
 // Another company's backup started while one is being made into the same folder waits for no
@@ -1020,13 +1119,14 @@ TEST_P(BackupTestBoth, ABackupIntoAFolderAnotherCompanyIsWritingIsRefused)
 }
 
 // The clean-up of a killed run's leftovers takes the company's own names only: its prefix is
-// letters, never a pattern, whether it starts another company's names or holds "*", "?" or
-// "[...]". A short name of dots gives "cv", never a hidden archive.
+// letters, never a pattern, whether it starts another company's names or not; "*", "?" and
+// "[...]" are left out of it. A short name of dots gives "cv", never a hidden archive.
 // File only: names in a folder.
 TEST_F(BackupTest, TheCleanUpTakesOnlyTheCompanysOwnNames)
 {
     const QStringList others{"abskips01.crb", "abskips01.crb.new", "abskips02.crb.new.Zx81aB", "ayard01.crb.new",
-                             "nyard01.crb.new", "b07.crb.new", "northyard01.crb.new", "zz.crb.work"};
+                             "nyard01.crb.new", "b07.crb.new", "northyard01.crb.new", "zz.crb.work",
+                             "*01.crb.new", "[an]yard01.crb.new"};
     struct Case {
         const char* shortName;
         const char* archive;
@@ -1034,9 +1134,9 @@ TEST_F(BackupTest, TheCleanUpTakesOnlyTheCompanysOwnNames)
     };
     const Case cases[] = {
         {"A", "a01.crb", {"a01.crb.new", "a02.crb.new.kR3xQ1"}},
-        {"*", "*01.crb", {"*01.crb.new"}},
-        {"?", "?01.crb", {"?02.crb.new"}},
-        {"[AN] Yard", "[an]yard01.crb", {"[an]yard01.crb.new"}},
+        {"*", "cv01.crb", {"cv01.crb.new"}},
+        {"?", "cv01.crb", {"cv02.crb.new"}},
+        {"[AN] Yard", "anyard01.crb", {"anyard01.crb.new"}},
         {"...", "cv01.crb", {"cv02.crb.new"}},
         {".", "cv01.crb", {}},
     };

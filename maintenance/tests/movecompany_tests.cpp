@@ -245,6 +245,25 @@ TEST_F(MoveCompanyTest, ACopyThatDidNotFinishIsNeverCopiedFrom)
     EXPECT_EQ(CompareDatabases(co.db(), *back, [&](const QString& l) { lines << l; }), QString()) << lines.join('\n').toStdString();
 }
 
+// A server database no copy went into (made empty, or left so by a cvmove killed before it marked
+// it) holds no company: nothing is copied from it, the refusal says so and names the cvmove that
+// puts one there, and nothing is made.
+TEST_F(MoveCompanyTest, AnEmptyServerDatabaseIsNoSource)
+{
+    testsupport::ScratchServerDatabase empty;
+    for (const QString& to : {target("back.mdb"), schema::WithServerDatabase(empty.uri(), empty.name() + "_copy")}) {
+        SCOPED_TRACE(to.toStdString());
+        const QString problem = MoveCompanyDatabase(empty.uri(), to, say);
+        EXPECT_EQ(problem, "Nothing is copied from " + empty.uri() + ". The server database " + empty.name() +
+                               " holds no company. cvmove puts one there, copying it from the company's file (cvmove "
+                               "<the company's file> " + empty.uri() + ").");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no file made";
+    EXPECT_FALSE(schema::ServerDatabaseExists(schema::WithServerDatabase(empty.uri(), empty.name() + "_copy")));
+    ASSERT_EQ(MoveCompanyDatabase(co.cvPath(), empty.uri(), say).toStdString(), "") << said.join('\n').toStdString();
+    EXPECT_EQ(schema::NoCompanyIn(empty.uri()), "");
+}
+
 // A copy into a file is made under its unfinished name until it is checked: what a copy stopped
 // part way leaves under that name is no source either.
 TEST_F(MoveCompanyTest, AFileCopyThatDidNotFinishIsNeverCopiedFrom)

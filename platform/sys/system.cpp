@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -107,6 +108,13 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments, int 
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
+    // The program is waited for: it ends with its caller, however that ends (a station killed
+    // during a backup's pg_restore check left it restoring on the server).
+    const pid_t caller = ::getpid();
+    p.setChildProcessModifier([caller] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != caller)
+            ::_exit(127);
+    });
     p.start(program, arguments);
     if (!p.waitForStarted()) {
         run.error = QStringLiteral("%1 could not be started: %2").arg(program, p.errorString());

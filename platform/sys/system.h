@@ -30,6 +30,7 @@ struct ProgramRun {
 };
 // Runs a program with an argument list (never through a shell) and waits for it, at most
 // timeoutMs (killed then). Not subject to the launch hook: the caller needs the program's work.
+// The program is killed when its caller's process ends first.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30 * 60 * 1000);
 
 // ---- Files holding company data ----------------------------------------------------------

@@ -1256,6 +1256,56 @@ TEST_F(StartupBackendTest, ACompanyWhoseCopyDidNotFinishIsNotOpened)
     EXPECT_EQ(tables(), before) << "nothing written";
 }
 
+// A server database that holds no company (made empty, or left so by a cvmove killed before it
+// marked it): start-up ends saying so and that cvmove puts one there, where it said it could not
+// find a file named as the server; Select Company says the same and keeps the company open.
+TEST_F(StartupBackendTest, ADatabaseHoldingNoCompanyIsNotOpened)
+{
+    testsupport::ScratchServerDatabase sdb;
+    const QString second = addCompanyOn(2, "Second Skips", "co2");
+    ASSERT_TRUE(QDir().mkpath(prog + "co1"));
+    ini("Company 1", "Company Name", "Moved Skips");
+    ini("Company 1", "Data Directory", "co1");
+    ini("Company 1", "Database", sdb.uri());
+    const QString says = "The company database " + sdb.uri() + " cannot be opened: The server database " + sdb.name() +
+                         " holds no company. cvmove puts one there, copying it from the company's file (cvmove <the "
+                         "company's file> " + sdb.uri() + ").";
+    auto schemas = [&] {
+        schema::ServerSession s(sdb.uri());
+        return s.Rows("SELECT nspname FROM pg_namespace ORDER BY 1");
+    };
+    const auto before = schemas();
+    ini("Application", "Default Company", "1");
+    gIniFile.clear(); // a new start of the program
+    gDB.reset();
+    {
+        ui::ScriptedModals script;
+        script.expectMsg(says, ui::vbOK, "Corvane", ui::vbExclamation);
+        EXPECT_EQ(runMain(script), 1);
+        EXPECT_FALSE(gDB);
+    }
+    EXPECT_EQ(schemas(), before) << "nothing made";
+
+    ini("Application", "Default Company", "2");
+    gIniFile.clear();
+    {
+        ui::ScriptedModals script;
+        ASSERT_EQ(runMain(script), std::nullopt);
+    }
+    {
+        ui::ScriptedModals script;
+        script.expectForm("frmCompany", choose(1));
+        script.expectMsg(says, ui::vbOK, "Corvane", ui::vbExclamation);
+        shell::SelectCompany();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    EXPECT_EQ(gCompanyNo, 2);
+    ASSERT_TRUE(gDB && gDB->IsOpen());
+    EXPECT_EQ(gDB->Name(), second);
+    EXPECT_EQ(stationRows(second), 1) << "still working on the company open";
+    EXPECT_EQ(schemas(), before) << "nothing made";
+}
+
 // A company made before the Tipping Summary had its right lacks the catalogue row, so the item
 // would open for everyone there: start-up adds the delivered rows it lacks, once.
 TEST_P(StartupTestBoth, CatalogueRowsACompanyLacksAreAddedAtStart)
