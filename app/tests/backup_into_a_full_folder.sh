@@ -13,10 +13,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "backup_into_a_full_folder: $1" >&2; exit 1; }
 
-if ! unshare -rm true 2>/dev/null; then
-    echo "backup_into_a_full_folder: skipped, no mount namespace can be made here"
-    exit 77
-fi
+# A skipped test would pass over what this checks: a machine without mount namespaces fails it.
+unshare -rm true 2>/dev/null || fail "no mount namespace can be made here (unshare -rm), so no small full folder"
 export HOME="$dir/home" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$dir/backups"
 "$cvsetup" "$dir/program" >/dev/null || fail "cvsetup failed"
