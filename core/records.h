@@ -320,6 +320,8 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
 // DbError. A text is written as StorableText gives it. An edited row's Null stays Null where the
 // text is empty: the two are one value, and a save of what was shown changes nothing stored.
+// For the same reason a tick box on a text column keeps an edited row's stored text while it
+// reads as the box is ticked (a skip type's Null or "" reads as "Y").
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
@@ -338,6 +340,12 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
         const QString text = StorableText(v.toString());
         if (editing && text.isEmpty() && f.Value().isNullOrEmpty())
             continue;
+        if (editing && c.box.yes) {
+            const vb::Variant stored = f.Value();
+            const bool ticked = text == QString::fromUtf8(c.box.yes);
+            if (detail::tickedText(c.box, stored.isNullOrEmpty() ? QString() : stored.toString()) == ticked)
+                continue;
+        }
         f = vb::Variant(text);
     }
 }

@@ -449,20 +449,21 @@ QString CheckCustomer(const CustomerDetails& c)
     return QString();
 }
 
-CustomerBeforeSave::CustomerBeforeSave(db::Database& d, const vb::Variant& customersNo)
-    : m_db(d), m_no(customersNo), m_before(customersNo.isNull() ? QString() : stored())
+RowBeforeSave::RowBeforeSave(db::Database& d, const QString& table, const QString& keyColumn, const vb::Variant& key)
+    : m_db(d), m_table(table), m_keyColumn(keyColumn), m_key(key), m_before(key.isNull() ? QString() : stored())
 {
 }
 
-QString CustomerBeforeSave::stored() const
+QString RowBeforeSave::stored() const
 {
-    return core::StoredStamp(m_db, {QStringLiteral("SELECT * FROM Customers WHERE CustomersNo = ?")}, {m_no});
+    return core::StoredStamp(m_db, {QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_keyColumn)}, {m_key});
 }
 
-void CustomerBeforeSave::StampIfChanged(const QString& stamp) const
+void RowBeforeSave::StampIfChanged(const QString& column, const QString& stamp) const
 {
-    if (!m_no.isNull() && stored() != m_before)
-        m_db.Execute(QStringLiteral("UPDATE Customers SET Upd = ? WHERE CustomersNo = ?"), {vb::Variant(stamp), m_no});
+    if (!m_key.isNull() && stored() != m_before)
+        m_db.Execute(QStringLiteral("UPDATE %1 SET [%2] = ? WHERE %3 = ?").arg(m_table, column, m_keyColumn),
+                     {vb::Variant(stamp), m_key});
 }
 
 SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& given, bool isNew)
@@ -668,7 +669,7 @@ const std::vector<core::UnboundColumn>& SupplierUnboundColumns()
         {"TelFind", "the search copy of the telephone, kept by KeepSearchCopies"},
         {"MobFind", "the search copy of the mobile, kept by KeepSearchCopies"},
         {"Created", "stamped when the row is added"},
-        {"Upd", "stamped on every save of the row"},
+        {"Upd", "stamped when a save changes the row"},
     };
     return columns;
 }
@@ -735,18 +736,24 @@ SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew)
                 QStringLiteral("Supplier reference already exists, please select a different reference !")};
     // Editing a reference that has no row (another station deleted it, or a reference typed
     // over a loaded supplier) stores the supplier under that reference.
-    if (rs->Eof()) {
+    const bool add = rs->Eof();
+    // Saved as it was stored, the supplier keeps its time stamp: it is stamped below only when
+    // the save changes the row.
+    const RowBeforeSave before(d, QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"),
+                               add ? vb::Variant() : (*rs)["SupplierNo"].Value());
+    if (add) {
         rs->AddNew();
         (*rs)["SupplierRef"] = vb::Variant(ref);
         (*rs)["Created"] = vb::Variant(time);
+        (*rs)["Upd"] = vb::Variant(time);
     } else {
         rs->Edit();
     }
-    (*rs)["Upd"] = vb::Variant(time);
     core::WriteRecord(*rs, s, SupplierColumns());
     (*rs)["Adr"] = vb::Variant(core::StorableText(JoinAddressLines(s.adr[0], s.adr[1], s.adr[2])));
     KeepSearchCopies(*rs);
     rs->Update();
+    before.StampIfChanged(QStringLiteral("Upd"), time);
     tx.Commit();
     return {SaveOutcome::Saved, QString()};
 }

@@ -166,19 +166,31 @@ struct SaveResult {
     QString message; // why it was refused
 };
 
-// A customer's row as stored before a save, so that its Upd is stamped only when the save changes
-// the row (a Null and "" being one value). A Null number is a row being added: nothing to stamp.
-class CustomerBeforeSave {
+// A row of a table as stored before a save, so that its time stamp column is stamped only when
+// the save changes the row (a Null and "" being one value). A Null key is a row being added:
+// nothing to stamp.
+class RowBeforeSave {
 public:
-    CustomerBeforeSave(db::Database& d, const vb::Variant& customersNo);
-    // Sets Upd to stamp when the row no longer holds what it held before.
-    void StampIfChanged(const QString& stamp) const;
+    RowBeforeSave(db::Database& d, const QString& table, const QString& keyColumn, const vb::Variant& key);
+    // Sets the column to stamp when the row no longer holds what it held before.
+    void StampIfChanged(const QString& column, const QString& stamp) const;
 
 private:
     QString stored() const;
     db::Database& m_db;
-    vb::Variant m_no;
+    QString m_table, m_keyColumn;
+    vb::Variant m_key;
     QString m_before;
+};
+
+// A customer's row before a save: its Upd is the stamp.
+class CustomerBeforeSave : public RowBeforeSave {
+public:
+    CustomerBeforeSave(db::Database& d, const vb::Variant& customersNo)
+        : RowBeforeSave(d, QStringLiteral("Customers"), QStringLiteral("CustomersNo"), customersNo)
+    {
+    }
+    void StampIfChanged(const QString& stamp) const { RowBeforeSave::StampIfChanged(QStringLiteral("Upd"), stamp); }
 };
 
 // Saves the form's values: isNew adds a row under the reference (refused when the reference is
@@ -260,8 +272,9 @@ int SupplierFieldWidth(const QString& control);
 SupplierDetails ReadSupplier(db::Recordset& rs);
 std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef);
 QString CheckSupplier(const SupplierDetails& s);
-// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss"; Bal is never written. An
-// edit goes to the row of supplierNo when it is set, else to the first row of the reference.
+// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss", Upd on an edited row only
+// when the save changes it; Bal is never written. An edit goes to the row of supplierNo when it
+// is set, else to the first row of the reference.
 SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew);
 // The balance box: "£ " and the balance with its pence ("£ 2.50", "£ 1,234.05") when above 0;
 // "" otherwise.

@@ -133,8 +133,15 @@ TEST_P(SkipTypesTestBoth, DelColTicksAsTheOrderFormReadsIt)
         selectLine(&f, 0);
         click(&f, "cmdNew");
         EXPECT_EQ(ctl<QCheckBox>(&f, "chkDelCol")->isChecked(), c.ticked);
+        // Saved as it reads, the stored text stays (a Null read as "").
         click(&f, "cmdSave");
-        EXPECT_EQ(scalar("SELECT DelCol FROM Types WHERE TypesNo = 1").toString(), c.ticked ? "Y" : "N");
+        EXPECT_EQ(scalar("SELECT DelCol FROM Types WHERE TypesNo = 1").toString(), QString::fromLatin1(c.stored ? c.stored : ""));
+        // Ticked the other way, the box's own text is stored.
+        selectLine(&f, 0);
+        click(&f, "cmdNew");
+        ctl<QCheckBox>(&f, "chkDelCol")->setChecked(!c.ticked);
+        click(&f, "cmdSave");
+        EXPECT_EQ(scalar("SELECT DelCol FROM Types WHERE TypesNo = 1").toString(), c.ticked ? "N" : "Y");
     }
 }
 
