@@ -452,6 +452,12 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
 {
     ui::WaitCursor wait;
     FreeTextSaveResult out;
+    // Nothing to sell is no order: the emptied form, saved, stored a blank order for the house
+    // account at 0.00.
+    if (IsBlankFreeTextOrder(screen)) {
+        out.refusal = BlankFreeTextOrder();
+        return out;
+    }
     bool isNew = false;
     if (!customerMaySave(d, settings, screen, state, isNew, ask, out.refusal))
         return out;
@@ -685,6 +691,17 @@ QString SalesOrderTicketMessage(int32_t ticket)
 core::Notice SalesOrderTicket(int32_t ticket)
 {
     return {SalesOrderTicketMessage(ticket), ui::vbInformation, AppTitle()};
+}
+
+bool IsBlankFreeTextOrder(const FreeTextScreen& s)
+{
+    return s.txtPDesc.trimmed().isEmpty() && ValMoney(s.txtPNTot) == 0;
+}
+
+core::Notice BlankFreeTextOrder()
+{
+    return {QStringLiteral("No Description and no Amount !\r\nDetails NOT Saved !"), ui::vbExclamation,
+            QStringLiteral("Free-Text Orders")};
 }
 
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
