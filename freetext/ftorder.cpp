@@ -299,11 +299,15 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
             refdata::AdjustCustomerBalance(d, s.txtBCustRef, after);
     }
 
+    // The customer's last order is the one saved last; a save that changed nothing of the order
+    // is no new one (re-saving an older order made it the one Dup Last Order copies).
+    const bool changed = !existing || orderStamp(d, ticket) != st.storedStamp;
     auto cust = d.OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
                                 {vb::Variant(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
-        (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
+        if (changed)
+            (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
         // The house account's notes are its own, not those of each cash buyer.
         if (!house)
             (*cust)["BNotes"] = vb::Variant(s.txtCNotes);
