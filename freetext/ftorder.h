@@ -199,16 +199,16 @@ int CharactersLeft(const QString& description);
 enum class ClearOutcome { Cleared,
                           NoTicket,
                           Invoiced,
-                          SalesOrder };
+                          OtherKind };
 // Retires the order in the ticket box for reuse, under the save lock in one transaction: the
 // balance the order booked (total less paid) is taken back off the customer, a skip still out
 // brought back into the yard, its price line deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
-// invoiced order is refused, as its line belongs to the invoice, and so is a skip-hire order
-// (the sales order form retires those). On Cleared the form is empty but for the ticket number.
+// invoiced order is refused, as its line belongs to the invoice, and so is an order of another
+// form's kind (refdata::OrderKindRefusal: the sales order form retires skip-hire orders). On Cleared the form is empty but for the ticket number.
 ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither
-// loads nor saves one. The message, and its box.
+// loads nor saves one (nor a weighbridge entry: refdata::OrderKindRefusal). The message, and its box.
 QString SalesOrderTicketMessage(int32_t ticket);
 core::Notice SalesOrderTicket(int32_t ticket);
 
