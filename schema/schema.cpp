@@ -292,15 +292,19 @@ void AddDemoOrders(db::Database& cv)
     const vb::Variant now = vb::Variant::fromDateTime(QDateTime::currentDateTime());
     db::Transaction tx(cv);
     for (const Order& o : orders) {
+        // The ticks are written into the statement: a server takes a value bound into a SELECT's
+        // list as text, which a yes/no column refuses.
+        auto tick = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
         cv.Execute(QStringLiteral(
                         "INSERT INTO So (Ty, [Date], Created, Updated, TypesNo, Status, DDate, DTime, [CDate], DLorry, CLorry, "
                         "ColReq, OnRoad, SmLorry, DNotes, PmtStatus, CuRef, CustRef, CustomersNo, PrBand, BContact, BName, BAdr, "
                         "BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, DDAdr, DContact, DAdr, DPc, DTel, DMob) "
-                        "SELECT 'N', ?, ?, ?, ?, ?, ?, 'AM', ?, ?, ?, ?, ?, ?, ?, 5, CuRef, CuRef, CustomersNo, PrBand, BContact, "
+                        "SELECT 'N', ?, ?, ?, ?, ?, ?, 'AM', ?, ?, ?, ?, %1, %2, ?, 5, CuRef, CuRef, CustomersNo, PrBand, BContact, "
                         "BName, BAdr, BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, False, BContact, BAdr, BPc, BTel, BMob "
-                        "FROM Customers WHERE CuRef = ?"),
+                        "FROM Customers WHERE CuRef = ?")
+                       .arg(tick(o.onRoad), tick(o.smLorry)),
                     {day(std::min(o.dDays, 0) - 1), now, now, o.typesNo, o.status, day(o.dDays), day(o.cDays), o.dLorry,
-                     o.cLorry, o.colReq, o.onRoad, o.smLorry, QString::fromLatin1(o.notes), QString::fromLatin1(o.cuRef)});
+                     o.cLorry, o.colReq, QString::fromLatin1(o.notes), QString::fromLatin1(o.cuRef)});
         cv.Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
                                    "SELECT Max(So.SoNo), 1, 'S', Types.Description, 1, Types.Cost, 'T1', 20, Types.Cost * 0.2 "
                                    "FROM So, Types WHERE Types.TypesNo = ? GROUP BY Types.Description, Types.Cost"),
