@@ -116,11 +116,15 @@ QString Changes(db::Database& d, const QStringList& before, const QStringList& a
                 ++w;
         }
     }
-    // A setting read for the first time is added with its default, as at a form's first opening.
-    now.removeIf([&was](const QString& l) {
+    // A setting read for the first time is added with its default (on a server its row counter
+    // moves on), as at a form's first opening.
+    const auto settingAdded = now.removeIf([&was](const QString& l) {
         return l.startsWith(QLatin1String("Opts: ")) &&
                !std::any_of(was.begin(), was.end(), [&l](const QString& w) { return w.section(QStringLiteral(" | "), 0, 1) == l.section(QStringLiteral(" | "), 0, 1); });
     });
+    if (settingAdded > 0)
+        for (QStringList* lines : {&was, &now})
+            lines->removeIf([](const QString& l) { return l.startsWith(QLatin1String("counter Opts_")); });
     QStringList out;
     for (const QString& l : was)
         out << QStringLiteral("was: ") + l;
@@ -156,16 +160,21 @@ Expected ExpectedOn(Screen screen, const Made& m)
 {
     switch (screen) {
     case Screen::SalesOrders:
+        // Refused, the form is emptied: its Save then has nothing to save.
         if (m.ty == QLatin1String("W"))
-            return {false, {QStringLiteral("Weigh Bridge Entries"), kBlankBilling}};
+            return {false, {QStringLiteral("Weigh Bridge Entries")}};
         if (m.ty == QLatin1String("F"))
-            return {false, {QStringLiteral("Free-Text Orders"), kBlankBilling}};
+            return {false, {QStringLiteral("Free-Text Orders")}};
         if (m.retired || m.blankBilling)
             return {false, {kBlankBilling}};
         if (m.invoiced)
             return {false, {kInvoiced}};
         return {true, {}};
     case Screen::FreeText:
+        // A retired sales order holds no customer: the form has nothing to save.
+        if (m.retired && m.ty == QLatin1String("N"))
+            return {false, {}};
+        // Refused, the form is emptied, and its Save refuses the empty form.
         if (m.ty == QLatin1String("N"))
             return {false, {QStringLiteral("is Sales Order"), kNotSaved}};
         if (m.ty == QLatin1String("W"))
