@@ -57,7 +57,8 @@ using officeday::Dump;
 using officeday::Nulls;
 
 // The values the order form works out from what is stored and may fill where the row has none
-// (docs/mends.md, Screens), by table and column. Every other column of every table stays.
+// (docs/mends.md, Screens), by table and column. Every other column of every table stays. None
+// now: Sales Order Entry writes a column only where the screen differs from what it loaded.
 const std::map<QString, QStringList>& Derived()
 {
     static const std::map<QString, QStringList> columns = {
