@@ -94,55 +94,11 @@ void demoStationDefaults(const QString& cvPath)
     cv->Close();
 }
 
-// A few live orders around the day the demonstration is made, so the Despatch Manager has a
-// schedule to show: deliveries to make, skips out with collections due, one asked for twice.
-// Their billing and delivery details are the customer's own; the skips out are counted out of
-// the yard.
+// The demonstration's live orders (schema::AddDemoOrders).
 void demoOrders(const QString& cvPath)
 {
-    struct Order {
-        const char* cuRef;
-        int typesNo, status, dDays;
-        int cDays; // 99: no collection date
-        int dLorry, cLorry, colReq;
-        bool onRoad, smLorry;
-        const char* notes;
-    };
-    const Order orders[] = {
-        {"ACME01", 4, 5, 0, 99, 1, 1, 0, false, false, "Place on drive"},
-        {"JONESR", 2, 10, 0, 99, 2, 1, 0, true, false, "Ring before delivery"},
-        {"HILLF01", 3, 5, 2, 99, 1, 1, 0, false, true, "Farm track: small lorry only"},
-        {"OAKWOOD", 3, 15, -6, 0, 3, 1, 1, false, false, ""},
-        {"ACME01", 4, 15, -10, 3, 2, 1, 2, true, false, "Second skip at the back of the site"},
-        {"JONESR", 1, 20, -12, 1, 4, 3, 0, false, false, ""},
-        {"HOUSE", 2, 15, -3, 7, 2, 1, 0, false, false, ""},
-    };
     auto cv = db::Database::Open(cvPath);
-    const QDate today = QDate::currentDate();
-    auto day = [&](int days) { return days == 99 ? QString() : today.addDays(days).toString(QStringLiteral("dd/MM/yyyy")); };
-    const vb::Variant now = vb::Variant::fromDateTime(QDateTime::currentDateTime());
-    db::Transaction tx(*cv);
-    for (const Order& o : orders) {
-        cv->Execute(QStringLiteral(
-                        "INSERT INTO So (Ty, [Date], Created, Updated, TypesNo, Status, DDate, DTime, [CDate], DLorry, CLorry, "
-                        "ColReq, OnRoad, SmLorry, DNotes, PmtStatus, CuRef, CustRef, CustomersNo, PrBand, BContact, BName, BAdr, "
-                        "BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, DDAdr, DContact, DAdr, DPc, DTel, DMob) "
-                        "SELECT 'N', ?, ?, ?, ?, ?, ?, 'AM', ?, ?, ?, ?, ?, ?, ?, 5, CuRef, CuRef, CustomersNo, PrBand, BContact, "
-                        "BName, BAdr, BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, False, BContact, BAdr, BPc, BTel, BMob "
-                        "FROM Customers WHERE CuRef = ?"),
-                    {day(std::min(o.dDays, 0) - 1), now, now, o.typesNo, o.status, day(o.dDays), day(o.cDays), o.dLorry,
-                     o.cLorry, o.colReq, o.onRoad, o.smLorry, QString::fromLatin1(o.notes), QString::fromLatin1(o.cuRef)});
-        cv->Execute(QStringLiteral("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
-                                   "SELECT Max(So.SoNo), 1, 'S', Types.Description, 1, Types.Cost, 'T1', 20, Types.Cost * 0.2 "
-                                   "FROM So, Types WHERE Types.TypesNo = ? GROUP BY Types.Description, Types.Cost"),
-                    {o.typesNo});
-        if (o.status >= 15)
-            cv->Execute(o.onRoad ? QStringLiteral("UPDATE Types SET InYard = InYard - 1, OnRoad = OnRoad + 1 WHERE TypesNo = ?")
-                                 : QStringLiteral("UPDATE Types SET InYard = InYard - 1, OffRoad = OffRoad + 1 WHERE TypesNo = ?"),
-                        {o.typesNo});
-    }
-    cv->Execute(QStringLiteral("UPDATE So SET Active = SoNo"));
-    tx.Commit();
+    schema::AddDemoOrders(*cv);
     cv->Close();
 }
 

@@ -203,4 +203,11 @@ void ExportTableToExcel(const QString& dbPath, const QString& table, const QStri
     }
 }
 
+void DeleteAndMoveNext(db::Recordset& rs)
+{
+    rs.Delete();
+    if (!rs.Eof())
+        rs.MoveNext();
+}
+
 } // namespace core

@@ -33,6 +33,10 @@ int32_t CountRows(const QString& dbPath, const QString& table);
 // (Null reads as ""). False with no such field or no current row.
 bool FieldReadable(db::Recordset& rs, const QString& fieldName);
 
+// A walk that deletes as it goes: deletes the current row and steps to the next. The last row
+// left deleted, the recordset is at its end (a step past it would fail with "No current record.").
+void DeleteAndMoveNext(db::Recordset& rs);
+
 // The name of a field type number written as decimal text ("10" -> "Text"); "Unknown" otherwise.
 QString FieldTypeName(const QString& typeNumber);
 

@@ -1,5 +1,6 @@
 #include "core/orderrow.h"
 
+#include "core/dbhelpers.h"
 #include "core/globals.h"
 #include "core/storedstamp.h"
 #include "db/db.h"
@@ -95,12 +96,8 @@ void WriteTicketRows(db::Database& d, const QString& table, const QString& order
         if (!rs->Eof())
             rs->MoveNext();
     }
-    while (!rs->Eof()) {
-        rs->Delete();
-        // The last row gone, the recordset is at its end.
-        if (!rs->Eof())
-            rs->MoveNext();
-    }
+    while (!rs->Eof())
+        DeleteAndMoveNext(*rs);
     rs->Close();
 }
 

@@ -350,6 +350,18 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
     }
 }
 
+// The columns whose field rec holds otherwise than before does, as a save would store each: a
+// save that writes only what the user changed since before writes these.
+template <class Rec>
+RecordColumns<Rec> ChangedColumns(const Rec& rec, const Rec& before, const RecordColumns<Rec>& columns)
+{
+    RecordColumns<Rec> changed;
+    for (const RecordColumn<Rec>& c : columns)
+        if (!(detail::storedValue(rec, c) == detail::storedValue(before, c)))
+            changed.push_back(c);
+    return changed;
+}
+
 // A column of a table that no field of a record holds, and why.
 struct UnboundColumn {
     const char* column;

@@ -203,32 +203,48 @@ QString PostcodeSearchCopy(const QString& postcode) { return TranslateChars(post
 
 QString PhoneSearchCopy(const QString& number) { return DigitsOnly(number); }
 
+namespace {
+
+struct SearchCopy {
+    const char* column;
+    const char* copy;
+    QString (*make)(const QString&);
+};
+const SearchCopy kSearchCopies[] = {
+    {"BPc", "BPcFind", &PostcodeSearchCopy},
+    {"BTel", "BTelFind", &PhoneSearchCopy},
+    {"BMob", "BMobFind", &PhoneSearchCopy},
+    {"Pc", "PcFind", &PostcodeSearchCopy},
+    {"Tel", "TelFind", &PhoneSearchCopy},
+    {"Mob", "MobFind", &PhoneSearchCopy},
+};
+
+void keepCopy(db::Recordset& rs, const SearchCopy& c)
+{
+    db::Fields& fields = rs.Fields();
+    db::Field* source = fields.Find(QLatin1String(c.column));
+    if (!source)
+        return;
+    db::Field* copy = fields.Find(QLatin1String(c.copy));
+    if (!copy)
+        throw std::logic_error(std::string("a write of ") + c.column + " without its search copy " + c.copy);
+    const vb::Variant v = source->Value();
+    copy->SetValue(v.isNull() ? vb::Variant() : vb::Variant(c.make(v.toString())));
+}
+
+} // namespace
+
 void KeepSearchCopies(db::Recordset& rs)
 {
-    struct Copy {
-        const char* column;
-        const char* copy;
-        QString (*make)(const QString&);
-    };
-    static const Copy copies[] = {
-        {"BPc", "BPcFind", &PostcodeSearchCopy},
-        {"BTel", "BTelFind", &PhoneSearchCopy},
-        {"BMob", "BMobFind", &PhoneSearchCopy},
-        {"Pc", "PcFind", &PostcodeSearchCopy},
-        {"Tel", "TelFind", &PhoneSearchCopy},
-        {"Mob", "MobFind", &PhoneSearchCopy},
-    };
-    db::Fields& fields = rs.Fields();
-    for (const Copy& c : copies) {
-        db::Field* source = fields.Find(QLatin1String(c.column));
-        if (!source)
-            continue;
-        db::Field* copy = fields.Find(QLatin1String(c.copy));
-        if (!copy)
-            throw std::logic_error(std::string("a write of ") + c.column + " without its search copy " + c.copy);
-        const vb::Variant v = source->Value();
-        copy->SetValue(v.isNull() ? vb::Variant() : vb::Variant(c.make(v.toString())));
-    }
+    for (const SearchCopy& c : kSearchCopies)
+        keepCopy(rs, c);
+}
+
+void KeepSearchCopy(db::Recordset& rs, const QString& column)
+{
+    for (const SearchCopy& c : kSearchCopies)
+        if (column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
+            keepCopy(rs, c);
 }
 
 // ---- Searches ----------------------------------------------------------------------------------

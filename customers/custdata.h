@@ -77,6 +77,8 @@ QString PhoneSearchCopy(const QString& number);
 // searched column but not its copy is a programming fault (std::logic_error): the copy could
 // not be kept in step.
 void KeepSearchCopies(db::Recordset& rs);
+// The same for one column just written (nothing for a column without a search copy).
+void KeepSearchCopy(db::Recordset& rs, const QString& column);
 
 // ---- Searches ----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "core/formhelpers.h"
 #include "core/dates.h"
+#include "core/dbhelpers.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "db/db.h"
@@ -291,10 +292,7 @@ void RecodeGrid(const MapSettings& map, frmEnGrid& form)
         if (!IsUkPostcode(pc)) {
             ++bad;
             f->txtErr->appendPlainText(pc);
-            if (deleteBad) {
-                rs->Delete();
-                deleted = true;
-            }
+            deleted = deleteBad;
         }
         if (!deleted && encode) {
             db::Field& fx = (*rs)[QStringLiteral("X")];
@@ -312,7 +310,10 @@ void RecodeGrid(const MapSettings& map, frmEnGrid& form)
         ui::DoEvents();
         if (!f)
             return; // the form went mid-pass
-        rs->MoveNext();
+        if (deleted)
+            core::DeleteAndMoveNext(*rs);
+        else
+            rs->MoveNext();
     }
     if (encode)
         markGridEncoded(*conn);

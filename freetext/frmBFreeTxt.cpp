@@ -12,6 +12,7 @@
 #include "db/db.h"
 #include "freetext/ftlookups.h"
 #include "printing/dispatch.h"
+#include "refdata/orderkind.h"
 #include "sales/addresses.h"
 #include "sales/fieldsettings.h"
 #include "sales/formevents.h"
@@ -663,8 +664,8 @@ void frmBFreeTxt::cmdBClear_Click()
     }
     FreeTextScreen s = ReadScreen();
     const ClearOutcome outcome = ClearFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state);
-    if (outcome == ClearOutcome::SalesOrder) {
-        core::Tell(SalesOrderTicket(sales::TicketNumberOf(txtBTicket->text())));
+    if (outcome == ClearOutcome::OtherKind) {
+        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, sales::TicketNumberOf(txtBTicket->text())));
         return;
     }
     if (outcome == ClearOutcome::Invoiced) {
@@ -794,8 +795,8 @@ void frmBFreeTxt::txtBTicket_LostFocus()
     switch (EnterTicket(*gDB, LoadedFreeTextSettings(), s, state)) {
     case TicketEntry::Unchanged:
         return;
-    case TicketEntry::SalesOrder:
-        core::Tell(SalesOrderTicket(sales::TicketNumberOf(txtBTicket->text())));
+    case TicketEntry::OtherKind:
+        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, sales::TicketNumberOf(txtBTicket->text())));
         ShowScreen(s);
         showEmptied();
         return;

@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/orderkind.h"
 #include "sales/frmSO.h"
 #include "sales/orderscreen.h"
 #include "ui/ui.h"
@@ -118,9 +119,9 @@ TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeT
     auto so = openOrder(d, n);
     if (so->Eof())
         return TicketEntry::Unchanged;
-    if ((*so)["Ty"].toString() == QLatin1String("N")) {
+    if (!refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, n).empty()) {
         ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
-        return TicketEntry::SalesOrder;
+        return TicketEntry::OtherKind;
     }
     LoadFreeTextOrder(d, s, st, *so, true, settings.distance);
     st.newCustomer = false;

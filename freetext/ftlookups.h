@@ -50,10 +50,11 @@ struct ExchangeResult {
 ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 
 enum class TicketEntry { Unchanged,
-                         SalesOrder,
+                         OtherKind,
                          Loaded };
-// The ticket box's order loaded with its ticket number; a skip-hire order is refused (the form
-// tells SalesOrderTicket) and the form emptied; no row changes nothing.
+// The ticket box's order loaded with its ticket number; an order of another form's kind (a
+// skip-hire order, a weighbridge entry) is refused (the form tells refdata::OrderKindRefusal)
+// and the form emptied; no row changes nothing.
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The postcode box left: upper-cased, and unless it is the one looked up last, its map

@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/orderkind.h"
 #include "refdata/paidstate.h"
 #include "refdata/stock.h"
 #include "refdata/totals.h"
@@ -181,7 +182,7 @@ void forgetFormerOrder(db::Recordset& rs)
 }
 
 // The order row the save writes: the one of the ticket on screen, a retired one, or a new one.
-// nullptr for a ticket that holds a skip-hire order.
+// nullptr for a ticket that holds an order of a kind this form does not hold (OrderKindRefusal).
 std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s, bool& existing)
 {
     const int32_t asked = ticketOf(s);
@@ -189,7 +190,7 @@ std::unique_ptr<db::Recordset> orderRow(db::Database& d, const FreeTextScreen& s
     // A retired ticket still in the ticket box is no order any more: the save makes a new one.
     existing = !rs->Eof() && (*rs)["Cleared"].toString().trimmed() != QLatin1String("Y");
     if (existing) {
-        if ((*rs)["Ty"].toString() == QLatin1String("N"))
+        if (!refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, asked).empty())
             return nullptr;
         rs->Edit();
         return rs;
@@ -240,7 +241,7 @@ struct Saved {
 };
 
 enum class Refusal { None,
-                     SalesOrder,
+                     OtherKind,
                      Changed };
 
 std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
@@ -249,7 +250,7 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
     bool existing = false;
     auto rs = orderRow(d, s, existing);
     if (!rs) {
-        refusal = Refusal::SalesOrder;
+        refusal = Refusal::OtherKind;
         return std::nullopt;
     }
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
@@ -299,11 +300,15 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
             refdata::AdjustCustomerBalance(d, s.txtBCustRef, after);
     }
 
+    // The customer's last order is the one saved last; a save that changed nothing of the order
+    // is no new one (re-saving an older order made it the one Dup Last Order copies).
+    const bool changed = !existing || orderStamp(d, ticket) != st.storedStamp;
     auto cust = d.OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"),
                                 {vb::Variant(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
-        (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
+        if (changed)
+            (*cust)["LastSO"] = vb::Variant(int64_t(ticket));
         // The house account's notes are its own, not those of each cash buyer.
         if (!house)
             (*cust)["BNotes"] = vb::Variant(s.txtCNotes);
@@ -452,6 +457,12 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
 {
     ui::WaitCursor wait;
     FreeTextSaveResult out;
+    // Nothing to sell is no order: the emptied form, saved, stored a blank order for the house
+    // account at 0.00.
+    if (IsBlankFreeTextOrder(screen)) {
+        out.refusal = BlankFreeTextOrder();
+        return out;
+    }
     bool isNew = false;
     if (!customerMaySave(d, settings, screen, state, isNew, ask, out.refusal))
         return out;
@@ -473,8 +484,8 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
         if (saved)
             tx.Commit();
     }
-    if (refusal == Refusal::SalesOrder)
-        out.refusal = SalesOrderTicket(ticketOf(screen));
+    if (refusal == Refusal::OtherKind)
+        out.refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, ticketOf(screen));
     if (refusal == Refusal::Changed) {
         const int32_t ticket = ticketOf(screen);
         if (ask({ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation, AppTitle()})
@@ -645,8 +656,8 @@ ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& setting
         auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)});
         if (!rs->Eof() && (*rs)["Cleared"].toString().trimmed() == QLatin1String("Y")) {
             outcome = ClearOutcome::NoTicket; // retired already: nothing booked to take back
-        } else if (!rs->Eof() && text(*rs, "Ty") == QLatin1String("N")) {
-            outcome = ClearOutcome::SalesOrder;
+        } else if (!rs->Eof() && !refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, ticket).empty()) {
+            outcome = ClearOutcome::OtherKind;
         } else if (!rs->Eof() && vb::Val(text(*rs, "InvNo")) > 0) {
             outcome = ClearOutcome::Invoiced;
         } else if (!rs->Eof()) {
@@ -679,12 +690,23 @@ ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& setting
 
 QString SalesOrderTicketMessage(int32_t ticket)
 {
-    return QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(ticket);
+    return refdata::SalesOrderKindMessage(ticket);
 }
 
 core::Notice SalesOrderTicket(int32_t ticket)
 {
     return {SalesOrderTicketMessage(ticket), ui::vbInformation, AppTitle()};
+}
+
+bool IsBlankFreeTextOrder(const FreeTextScreen& s)
+{
+    return s.txtPDesc.trimmed().isEmpty() && ValMoney(s.txtPNTot) == 0;
+}
+
+core::Notice BlankFreeTextOrder()
+{
+    return {QStringLiteral("No Description and no Amount !\r\nDetails NOT Saved !"), ui::vbExclamation,
+            QStringLiteral("Free-Text Orders")};
 }
 
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns()

@@ -153,9 +153,10 @@ struct FreeTextSaveResult {
 // Saves the order on screen under the system save lock, in one transaction, as an order of type
 // "F" dated (and delivered) on its order date, with the payment status its Paid tick says. The
 // default non-account reference is the house account of cash sales: never refused as taken and
-// never overwritten with a buyer's details. Refusals (a taken reference for a new customer, a
-// customer changed meanwhile and not confirmed, a ticket that holds a skip-hire order, an order
-// another station changed since it was loaded, with the offer to load it again) write nothing:
+// never overwritten with a buyer's details. Refusals (an order with nothing to sell, a taken
+// reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
+// holds a skip-hire order, an order another station changed since it was loaded, with the offer
+// to load it again) write nothing:
 // the form's ask puts the questions, and the refusals are returned for the form to tell. The customers' balances move by what the
 // order owes as stored after less before (the former customer's back when it changed); a skip
 // whose order's status crosses the yard boundary is moved once. On success the screen shows the
@@ -198,17 +199,22 @@ int CharactersLeft(const QString& description);
 enum class ClearOutcome { Cleared,
                           NoTicket,
                           Invoiced,
-                          SalesOrder };
+                          OtherKind };
 // Retires the order in the ticket box for reuse, under the save lock in one transaction: the
 // balance the order booked (total less paid) is taken back off the customer, a skip still out
 // brought back into the yard, its price line deleted, the emptied form written into the row with Cleared "Y" (Active and Date kept). An
-// invoiced order is refused, as its line belongs to the invoice, and so is a skip-hire order
-// (the sales order form retires those). On Cleared the form is empty but for the ticket number.
+// invoiced order is refused, as its line belongs to the invoice, and so is an order of another
+// form's kind (refdata::OrderKindRefusal: the sales order form retires skip-hire orders). On Cleared the form is empty but for the ticket number.
 ClearOutcome ClearFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // The answer to a ticket that holds a skip-hire order ("Ty" "N"): the free-text form neither
-// loads nor saves one. The message, and its box.
+// loads nor saves one (nor a weighbridge entry: refdata::OrderKindRefusal). The message, and its box.
 QString SalesOrderTicketMessage(int32_t ticket);
 core::Notice SalesOrderTicket(int32_t ticket);
+
+// An order with nothing to sell: no description and no amount (the form as emptied). The save
+// refuses it, storing nothing, with its box.
+bool IsBlankFreeTextOrder(const FreeTextScreen& s);
+core::Notice BlankFreeTextOrder();
 
 } // namespace freetext

@@ -224,18 +224,27 @@ void RefuseLongAddress(db::Database& d, const QString& table, const QString& col
                              ui::vbExclamation, QStringLiteral("Sales Orders")});
 }
 
-void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked)
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked, const OrderScreen* shown)
 {
     const QString stamp = vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy hh:mm"));
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     const bool added = rs->Eof();
+    // A customer added takes every detail on the form; one on file only those the user changed
+    // since it came onto the form: an older order's details never replace the customer's.
+    const OrderScreen* before = added ? nullptr : shown;
+    auto changedLine = [&](const QString OrderScreen::* line) { return !before || s.*line != before->*line; };
+    auto rememberLines = [&] {
+        if (changedLine(&OrderScreen::cboBAddress2))
+            AddAddrHist(d, 2, s.cboBAddress2);
+        if (changedLine(&OrderScreen::cboBAddress3))
+            AddAddrHist(d, 3, s.cboBAddress3);
+    };
     // The house customer stands for every cash sale: its row keeps its own details rather than
     // taking those of whichever cash customer was saved last.
     const bool house = s.txtBCustRef.compare(settings.houseAccount, Qt::CaseInsensitive) == 0;
     if (!added && house) {
         s.txtBCustRef = (*rs)["CuRef"].toString();
-        AddAddrHist(d, 2, s.cboBAddress2);
-        AddAddrHist(d, 3, s.cboBAddress3);
+        rememberLines();
         return;
     }
     // The default delivery address changes only when asked ("Default" ticked) or when the
@@ -246,7 +255,7 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bo
     if (delivery)
         RefuseLongAddress(d, QStringLiteral("Customers"), QStringLiteral("DAdr"), QStringLiteral("Delivery Address"), s.txtDAddress1,
                           s.txtDAddress2, s.txtDAddress3);
-    const customers::CustomerBeforeSave before(d, added ? vb::Variant() : (*rs)["CustomersNo"].Value());
+    const customers::CustomerBeforeSave stored(d, added ? vb::Variant() : (*rs)["CustomersNo"].Value());
     if (added) {
         rs->AddNew();
         (*rs)["CuRef"] = vb::Variant(s.txtBCustRef);
@@ -268,21 +277,32 @@ void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bo
             (*rs)["Account"] = vb::Variant(true);
     }
 
-    core::WriteRecord(*rs, s, OrderCustomerBillingColumns());
-    customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
+    auto changed = [&](const core::RecordColumns<OrderScreen>& columns) {
+        return before ? core::ChangedColumns(s, *before, columns) : columns;
+    };
+    core::RecordColumns<OrderScreen> written = changed(OrderCustomerBillingColumns());
+    core::WriteRecord(*rs, s, written);
+    if (changedLine(&OrderScreen::txtBAddress1) || changedLine(&OrderScreen::cboBAddress2) || changedLine(&OrderScreen::cboBAddress3))
+        customers::WriteCustomerAddress(*rs, QStringLiteral("BAdr"), {s.txtBAddress1, s.cboBAddress2, s.cboBAddress3}, false);
     if (delivery) {
+        // Asked for, the whole delivery address on the form is the default.
         core::WriteRecord(*rs, s, OrderCustomerDeliveryColumns());
         customers::WriteCustomerAddress(*rs, QStringLiteral("DAdr"), {s.txtDAddress1, s.txtDAddress2, s.txtDAddress3}, false);
     }
-    customers::KeepSearchCopies(*rs);
+    // A search copy follows its column: written with it, left with it.
+    if (before) {
+        for (const auto& c : written)
+            customers::KeepSearchCopy(*rs, QLatin1String(c.column));
+    } else {
+        customers::KeepSearchCopies(*rs);
+    }
     s.txtBCustRef = (*rs)["CuRef"].toString();
     rs->Update();
     rs->Close();
     // Saved as it was stored, the customer keeps its time stamp too.
-    before.StampIfChanged(stamp);
+    stored.StampIfChanged(stamp);
 
-    AddAddrHist(d, 2, s.cboBAddress2);
-    AddAddrHist(d, 3, s.cboBAddress3);
+    rememberLines();
 }
 
 } // namespace sales

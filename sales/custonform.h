@@ -46,7 +46,11 @@ const std::vector<core::UnboundColumn>& OrderCustomerUnboundColumns();
 // Afterwards s.txtBCustRef holds the reference as stored. Runs inside the caller's transaction.
 // An address too long for its column is refused (RefuseLongAddress). Upd is stamped only when
 // the save changes the row, so a customer saved as stored stays as it was.
-void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked);
+// shown: the screen as it stood when this customer came onto the form (an order loaded or
+// saved, the customer found); with it, a customer on file takes only the details whose boxes
+// now differ from it (search copies with their columns, AddrHist only for a line changed), and
+// a save of what was shown writes nothing. Without it every detail is written.
+void savecust(db::Database& d, const OrderSettings& settings, OrderScreen& s, bool typePicked, const OrderScreen* shown = nullptr);
 
 // Throws core::Refused naming the address ("Delivery Address is too long: at most 255
 // characters in all ! ...") when its three lines joined do not fit the column of the table they

@@ -166,6 +166,8 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
     st.msSkipType.clear();
     st.miHirePeriod = 0;
     st.mbPmtTypePicked = false;
+    st.shownOrder.reset();
+    st.shownCustomer.reset();
 
     s.txtSDelDt = today;
     DefaultCollectionDate(settings, s, st);

@@ -159,9 +159,14 @@ static void showOrder(frmBilling& f, const OrderScreen& s, bool stored)
     f.ShowAccountStatus();
     f.EnableOnRoadPermit();
     f.EnableCustomerButtons();
-    if (stored)
+    if (stored) {
         f.RememberShown();
+        // The order and its customer as the boxes now read them: what the next save compares.
+        f.state.shownOrder = f.state.shownCustomer = f.ReadScreen();
+    }
 }
+
+static void clearForm(frmBilling& f);
 
 // Loads the ticket onto the form; what the load had to say is shown.
 static bool loadTicket(frmBilling& f, int32_t ticket)
@@ -170,6 +175,11 @@ static bool loadTicket(frmBilling& f, int32_t ticket)
     const LoadResult r = LoadOrder(*gDB, f.m_settings, s, f.state, ticket);
     if (r.found)
         showOrder(f, s, true);
+    if (!r.refusal.empty()) {
+        // Another form's kind of order: told, and the form emptied, nothing written.
+        core::Tell(r.refusal);
+        clearForm(f);
+    }
     f.EnableOrderButtons();
     if (!r.message.isEmpty())
         ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));
@@ -311,6 +321,7 @@ void frmBilling::cmdBFind_Click()
                 s.lblBSlDist = DistanceText(s.bDist, m_settings.distance);
             }
             showOrder(*this, s, false);
+            state.shownCustomer = ReadScreen();
             if (!notice.isEmpty())
                 ShowNotice(notice, 0);
             txtBCustRef->setEnabled(false);
@@ -391,7 +402,13 @@ void frmBilling::cmdBDupLastOrd_Click()
     if (last > 0 && orderExists(last)) {
         OrderScreen s = ReadScreen();
         const LoadResult r = DuplicateOrder(*gDB, m_settings, s, state, last);
+        if (!r.refusal.empty()) {
+            core::Tell(r.refusal);
+            EnableOrderButtons();
+            return;
+        }
         showOrder(*this, s, false);
+        state.shownCustomer = ReadScreen();
         ShowNotice(QStringLiteral("Duplicated !"), 10);
         if (!r.message.isEmpty())
             ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));

@@ -9,6 +9,7 @@
 #include "customers/mapref.h"
 #include "db/db.h"
 #include "refdata/lookups.h"
+#include "refdata/orderkind.h"
 #include "refdata/products.h"
 #include "sales/fieldsettings.h"
 #include "sales/indicators.h"
@@ -228,7 +229,9 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
         auto so = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
         traceQuery(settings, QStringLiteral("SELECT * FROM So WHERE SoNo = %1").arg(soNo), so->RecordCount());
         ui::DoEvents();
-        if (!so->Eof()) {
+        if (!so->Eof())
+            result.refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::SalesOrders, soNo);
+        if (!so->Eof() && result.refusal.empty()) {
             // Start from an empty order: nothing of the order shown before may be saved with
             // this one.
             OrderScreen o;
@@ -257,6 +260,8 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             st.msLoadedStamp = stamp;
             st.msSkipType = o.cboSType.toUpper();
             st.mbPmtTypePicked = false;
+            st.shownOrder = o;
+            st.shownCustomer = o;
             result.found = true;
         }
     }
@@ -296,6 +301,10 @@ LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen&
     copyState.mLoadedTotal = freshState.mLoadedTotal;
     copyState.msLoadedStamp = freshState.msLoadedStamp;
     DefaultCollectionDate(settings, copy, copyState);
+    // A new order, but its customer's boxes are those the order held: only what the user changes
+    // of them reaches the customer.
+    copyState.shownOrder.reset();
+    copyState.shownCustomer = copy;
     s = copy;
     st = copyState;
     return result;

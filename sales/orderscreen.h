@@ -21,6 +21,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace sales {
 
@@ -243,6 +244,12 @@ struct OrderState {
     // The user picked a payment type since the order was loaded, cleared or saved: only then
     // does the save make it the customer's usual one.
     bool mbPmtTypePicked = false;
+    // The order as the form showed it when it was loaded or last saved (none for a new order):
+    // the save writes a column of its row only where the screen now gathers otherwise.
+    std::optional<OrderScreen> shownOrder;
+    // The screen as it stood when its customer came onto it (an order loaded or saved, the
+    // customer found): the save writes a detail of that customer only where its box now differs.
+    std::optional<OrderScreen> shownCustomer;
 };
 
 } // namespace sales

@@ -1,6 +1,7 @@
 #include "sales/saveso.h"
 
 #include "core/dates.h"
+#include "core/dbhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "core/savelock.h"
@@ -12,6 +13,7 @@
 #include "refdata/vat.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/orderkind.h"
 #include "refdata/paidstate.h"
 #include "refdata/products.h"
 #include "refdata/stock.h"
@@ -88,8 +90,33 @@ QString storedOrder(db::Database& d, int32_t ticket)
                              {vb::Variant(ticket)});
 }
 
+void gatherRow(db::Database& d, OrderScreen& s, db::Recordset& rs);
+void gatherChanged(db::Database& d, OrderScreen& s, const OrderScreen& shown, db::Recordset& rs);
+bool sameDeliveryAddress(const DeliveryView& a, const DeliveryView& b);
+
+// The customer's boxes as they stood when this customer came onto the form, or none (another
+// customer typed in since, or none shown).
+const OrderScreen* customerShown(const OrderScreen& s, const OrderState& st)
+{
+    if (st.shownCustomer && st.shownCustomer->txtBCustRef.compare(s.txtBCustRef, Qt::CaseInsensitive) == 0)
+        return &*st.shownCustomer;
+    return nullptr;
+}
+
+// An empty lorry box over a stored number it shows as empty (0, the column's default, which
+// weighbridge entries keep) keeps that number; "" gathers as lorry 1.
+void keepUnshownLorry(db::Database& d, db::Recordset& rs, const char* column, const QString& box, const vb::Variant& stored)
+{
+    if (box.isEmpty() && refdata::GetLorryReg(d, int32_t(stored.toLong())).isEmpty())
+        rs[QLatin1String(column)] = stored;
+}
+
 SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
+    // A ticket holding an order of another kind is never written over by this form.
+    if (s.txtBTicket > 0)
+        if (const core::Notice refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::SalesOrders, s.txtBTicket); !refusal.empty())
+            throw core::Refused(refusal);
     // An order on screen is saved only over the row it was loaded from: another station's save
     // in between (an invoice run, a collection) refuses this one before anything is written.
     if (!st.mbNewOrder) {
@@ -104,7 +131,7 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     AgreeLineVAT(d, settings, s);
     if (st.mbNewOrder || (!s.txtBCustRef.isEmpty() && s.txtBCustRef != settings.houseAccount)) {
         trace(settings, QStringLiteral("SaveSO(): saving customer details ... calling savecust()"));
-        savecust(d, settings, s, st.mbPmtTypePicked);
+        savecust(d, settings, s, st.mbPmtTypePicked, customerShown(s, st));
     }
 
     core::OrderRow row = core::TakeOrderRow(d, s.txtBTicket, today(), [&](const QString& line) { trace(settings, line); });
@@ -118,7 +145,21 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     }
     trace(settings, QStringLiteral("SaveSO(): calling gatherso"));
     const vb::Variant storedType = row.existing ? (*rs)["PmtTypesNo"].Value() : vb::Variant::null();
-    gatherso(d, s, *rs);
+    const vb::Variant storedDLorry = row.existing ? (*rs)["DLorry"].Value() : vb::Variant::null();
+    const vb::Variant storedCLorry = row.existing ? (*rs)["CLorry"].Value() : vb::Variant::null();
+    // The order's row is written where the user changed the order since it was shown; its
+    // delivery address is remembered only when it is new to the order.
+    const bool shown = row.existing && st.shownOrder;
+    if (shown)
+        gatherChanged(d, s, *st.shownOrder, *rs);
+    else
+        gatherRow(d, s, *rs);
+    if (!shown || !sameDeliveryAddress(delivery(s), delivery(*st.shownOrder)))
+        rememberAddress(d, s, delivery(s));
+    if (row.existing) {
+        keepUnshownLorry(d, *rs, "DLorry", s.cboSDelLorry, storedDLorry);
+        keepUnshownLorry(d, *rs, "CLorry", s.cboSColLorry, storedCLorry);
+    }
     // An empty Payment box over a stored number it shows as empty (0, as a weighbridge entry or
     // the payment update stores "none") keeps that number: "Not Known" is for a box left empty
     // on a new order or emptied by the user.
@@ -150,22 +191,30 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     refdata::FollowSkip(d, ticket, skipBefore, QStringLiteral("frmBilling"));
     const int status = statusOf(s.cboStatus);
 
+    rs->Close();
+    SaveWasteLines(d, s);
+    const bool changed = !row.existing || storedOrder(d, ticket) != storedBefore;
+    if (row.existing && changed)
+        d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"), {vb::Variant::fromDate(vb::Now()), vb::Variant(ticket)});
+
+    // The customer's last order is the one saved last; a save that changed nothing of the
+    // order is no new one.
     auto cust = d.OpenRecordset(QStringLiteral("SELECT CuRef, LastSO, BNotes FROM Customers WHERE CuRef = ?"), {v(s.txtBCustRef)});
     if (!cust->Eof()) {
         cust->Edit();
-        (*cust)["LastSO"] = vb::Variant(ticket);
-        // A Null is left as it is when the box is empty: the two are one value.
+        if (changed)
+            (*cust)["LastSO"] = vb::Variant(ticket);
+        // The office notes become the customer's only when typed since the customer came onto
+        // the form: an older order's notes never replace newer ones. A Null is left as it is
+        // when the box is empty: the two are one value.
+        const OrderScreen* shownCustomer = customerShown(s, st);
         const vb::Variant notes = v(s.txtCNotes);
-        if (!(notes.toString().isEmpty() && (*cust)["BNotes"].Value().isNullOrEmpty()))
+        if (!(notes.toString().isEmpty() && (*cust)["BNotes"].Value().isNullOrEmpty()) &&
+            (!shownCustomer || shownCustomer->txtCNotes != s.txtCNotes))
             (*cust)["BNotes"] = notes;
         cust->Update();
     }
     cust->Close();
-    rs->Close();
-
-    SaveWasteLines(d, s);
-    if (row.existing && storedOrder(d, ticket) != storedBefore)
-        d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"), {vb::Variant::fromDate(vb::Now()), vb::Variant(ticket)});
 
     // From now on the stored row is the order as saved.
     st.mbNewOrder = false;
@@ -175,13 +224,18 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     st.mLoadedTotal = s.txtGTotal.ValueOr(0);
     st.mLoadedPaidAmt = s.txtPPaidAmount.ValueOr(0);
     st.msLoadedStamp = OrderStamp(d, ticket);
+    st.shownOrder = s;
+    st.shownCustomer = s;
     out.notice = QStringLiteral("Saved!");
     return out;
 }
 
 } // namespace
 
-void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
+namespace {
+
+// gatherso's columns, without the address it remembers.
+void gatherRow(db::Database& d, OrderScreen& s, db::Recordset& rs)
 {
     if (!s.txtSDelDt.HasValue())
         s.txtSDelDt = QDate::currentDate();
@@ -212,7 +266,6 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     rs["BAdr"] = v(customers::JoinAddressLines(s.txtBAddress1, s.cboBAddress2, s.cboBAddress3));
     customers::KeepSearchCopies(rs);
     rs["DAdr"] = v(s.chkBIsDelAdr ? customers::JoinAddressLines(dv.line1, dv.line2, dv.line3) : rs["BAdr"].toString());
-    rememberAddress(d, s, dv);
 
     rs["TypesNo"] = vb::Variant(int64_t(s.cboSType.isEmpty() ? 0 : refdata::GetTypeNo(d, s.cboSType)));
     rs["DLorry"] = vb::Variant(int64_t(refdata::GetLorryNo(d, s.cboSDelLorry)));
@@ -220,6 +273,48 @@ void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
     rs["Status"] = vb::Variant(status);
     rs["PmtTypesNo"] = vb::Variant(int64_t(s.cboPType.isEmpty() ? 10 : refdata::GetPmtTypeNo(d, s.cboPType)));
     rs["PmtStatus"] = vb::Variant(statusOf(s.cboPmtStatus));
+}
+
+std::vector<vb::Variant> rowValues(db::Recordset& rs)
+{
+    std::vector<vb::Variant> values;
+    for (int i = 0; i < rs.Fields().Count(); ++i)
+        values.push_back(rs.Fields()[i].Value());
+    return values;
+}
+
+// The row of an order edited on the form: gathered from the screen, but a column whose value
+// the screen as shown (loaded or last saved) gathers to as well keeps what is stored. So what
+// the form works out on a load (a map reference, the billing details standing for the delivery
+// ones, the type "N", lorry 1 for none, an address joined again) is never written by a save the
+// user changed nothing of, and a column the user changed is written as the form gathers it.
+void gatherChanged(db::Database& d, OrderScreen& s, const OrderScreen& shown, db::Recordset& rs)
+{
+    const std::vector<vb::Variant> stored = rowValues(rs);
+    gatherRow(d, s, rs);
+    const std::vector<vb::Variant> now = rowValues(rs);
+    OrderScreen before = shown;
+    gatherRow(d, before, rs);
+    const std::vector<vb::Variant> then = rowValues(rs);
+    for (size_t i = 0; i < now.size(); ++i) {
+        const vb::Variant& keep = now[i] == then[i] ? stored[i] : now[i];
+        db::Field& f = rs.Fields()[int(i)];
+        if (!(f.Value() == keep))
+            f = keep;
+    }
+}
+
+bool sameDeliveryAddress(const DeliveryView& a, const DeliveryView& b)
+{
+    return a.line1 == b.line1 && a.line2 == b.line2 && a.line3 == b.line3;
+}
+
+} // namespace
+
+void gatherso(db::Database& d, OrderScreen& s, db::Recordset& rs)
+{
+    gatherRow(d, s, rs);
+    rememberAddress(d, s, delivery(s));
 }
 
 LineVATCode StoredLineVATCode(db::Database& d, const OrderSettings& settings, const OrderScreen& s, const QString& lineCode)
@@ -282,9 +377,9 @@ void SaveSOItems(db::Database& d, const OrderSettings& settings, const OrderScre
         if (!rs->Eof())
             rs->MoveNext();
     }
-    for (; !rs->Eof(); rs->MoveNext()) {
+    while (!rs->Eof()) {
         trace(settings, QStringLiteral("SaveSOItems():  deleting record"));
-        rs->Delete();
+        core::DeleteAndMoveNext(*rs);
     }
 }
 
@@ -330,6 +425,10 @@ SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& 
     OrderScreen s = screen;
     core::KeepStorableTexts(s, OrderColumns());
     OrderState st = state;
+    // What the form showed, read by the same rule, so a box left as shown compares equal.
+    for (std::optional<OrderScreen>* shown : {&st.shownOrder, &st.shownCustomer})
+        if (*shown)
+            core::KeepStorableTexts(**shown, OrderColumns());
     SaveOutcome out;
     {
         SystemLockScope lock(d, settings.station);
@@ -367,6 +466,9 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
     // Retired already: what it booked has been given back once.
     if (IsRetired(*rs))
         return refuse(QStringLiteral("Ticket %1 has already been cleared.").arg(ticket));
+    // An order of another kind is that form's to clear.
+    if (const core::Notice kind = refdata::OrderKindRefusal(d, refdata::OrderForm::SalesOrders, ticket); !kind.empty())
+        return refuse(kind.text);
     // The invoice bills this order: the row must stay what the invoice was made from.
     const int64_t invNo = (*rs)["InvNo"].toLong();
     if (invNo > 0)

@@ -33,6 +33,12 @@ QStringList BaseDataFiles(); // rows of every new cv.mdb
 QStringList DemoDataFiles(); // rows of the demonstration company's cv.mdb
 QStringList DemoTicketFiles(); // the demonstration installation's weighbridge tickets (cv.mdb)
 
+// The demonstration installation's live orders, added to a new company's cv.mdb (one without
+// orders yet) in one transaction: a few around today, so the Despatch Manager has a schedule to
+// show (deliveries to make, skips out with collections due, one asked for twice). Their billing
+// and delivery details are the customer's own; the skips out are counted out of the yard.
+void AddDemoOrders(db::Database& cv);
+
 // The statements of a script text, without their ";" and comments; empty ones dropped.
 QStringList SplitStatements(const QString& text);
 // The statements of a script (a resource path or a file). DbError when it cannot be read.

@@ -11,6 +11,7 @@
 #include "db/transaction.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
+#include "refdata/orderkind.h"
 #include "refdata/paidstate.h"
 #include "refdata/totals.h"
 #include "refdata/vat.h"
@@ -88,7 +89,7 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         // Only the entry's own row is written again: an order of another kind keeps what it holds.
         const auto row = d.Row(QStringLiteral("SELECT Ty, Cleared, Active, CuRef FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
         const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
-        if (row && !retired && (*row)["Ty"].toString() != kWBEntryType)
+        if (row && !retired && !refdata::OrderKindRefusal(d, refdata::OrderForm::WBEntry, asked).empty())
             throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
         if (row && !retired) {
             if (entryStamp(d, asked) != e.storedStamp)

@@ -376,6 +376,16 @@ TEST_F(RecodeTest, RealRunEncodesOnceOnly)
     EXPECT_EQ(x, 452300);
 }
 
+// The pass deletes as it walks: when the last row left is deleted the walk is at its end.
+TEST_F(RecodeTest, DeletingEveryRowLeftEndsThePass)
+{
+    db::Database::Open(path)->Execute("DELETE FROM Grid WHERE PC LIKE 'NB%'");
+    run(false, true);
+    EXPECT_EQ(gridRows(), QStringList());
+    EXPECT_EQ(form.txtErr->toPlainText(), "Bad Post Codes List\nAB12 3CI\nZZ");
+    EXPECT_EQ(form.lblProgress->text(), "0, Bad PC: 2");
+}
+
 TEST_F(RecodeTest, EmptyGridStopsAtRunning)
 {
     db::Database::Open(path)->Execute("DELETE FROM Grid");

@@ -228,6 +228,42 @@ TEST_P(FreeTextFormTestBoth, AnOrderForANewCustomerSavedAndFoundAgain)
     EXPECT_EQ(count("So"), 1);
 }
 
+// Save on the form as it opens, and on the form emptied after a save, is refused with its box:
+// nothing to sell stores no order for the house account. A description alone, or an amount
+// alone, is a sale.
+TEST_P(FreeTextFormTestBoth, SaveOnAnEmptyFormIsRefusedAndStoresNothing)
+{
+    frmBFreeTxt f;
+    f.show();
+    ASSERT_EQ(f.txtBCustRef->text(), "HOUSE");
+    long orders = count("So"), lines = count("SOItems");
+    QString house = text("SELECT Upd FROM Customers WHERE CuRef = 'HOUSE'");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "the form as it opens" : "the form emptied by a save");
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(QStringLiteral("No Description and no Amount !\r\nDetails NOT Saved !"), ui::vbOK,
+                        QStringLiteral("Free-Text Orders"));
+        userClick(f.cmdB[0]);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(count("So"), orders);
+        EXPECT_EQ(count("SOItems"), lines);
+        EXPECT_EQ(text("SELECT Upd FROM Customers WHERE CuRef = 'HOUSE'"), house);
+        if (round == 1) {
+            // An amount alone is a sale; saved, the form is emptied for the next order.
+            type(f.txtPNTot, QStringLiteral("15"));
+            ui::ScriptedModals none;
+            userClick(f.cmdB[0]);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            EXPECT_EQ(count("So"), orders + 1);
+            ASSERT_EQ(f.txtPNTot->text(), "");
+            ASSERT_EQ(f.txtPDesc->toPlainText(), "");
+            orders = count("So");
+            lines = count("SOItems");
+            house = text("SELECT Upd FROM Customers WHERE CuRef = 'HOUSE'");
+        }
+    }
+}
+
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that
 // order (no "not found" box) and the save stores it.
 TEST_P(FreeTextFormTestBoth, TheExchangedTicketTypedWithASeparatorIsFoundAndSavedWhole)

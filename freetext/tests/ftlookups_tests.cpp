@@ -196,7 +196,7 @@ TEST_P(FreeTextLookupsBoth, TicketEntryLoadsAFreeTextOrderAndRefusesASkipOrder)
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Ticket %1 is Sales Order, please use the Sales Order option from the 'Windows' Menu.").arg(skip),
                      ui::vbOK, QStringLiteral("Corvane"));
-    EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::SalesOrder);
+    EXPECT_EQ(EnterTicket(db(), LoadedFreeTextSettings(), s, st), TicketEntry::OtherKind);
     core::Tell(SalesOrderTicket(skip)); // as the form does
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(s.txtBTicket, "");

@@ -786,7 +786,7 @@ TEST_P(FreeTextTestBoth, ClearRetiresTheOrderTakesBackItsBalanceAndOnlyTheFreeTe
     FreeTextScreen skip = newFreeText();
     skip.txtBTicket = QString::number(order.txtBTicket);
     FreeTextState skipState;
-    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), skip, skipState), ClearOutcome::SalesOrder);
+    EXPECT_EQ(ClearFreeTextOrder(db(), LoadedFreeTextSettings(), skip, skipState), ClearOutcome::OtherKind);
     EXPECT_NE(text("SELECT Cleared FROM So WHERE SoNo = ?", {vb::Variant(order.txtBTicket)}), "Y");
     EXPECT_EQ(skip.txtPDesc, "Sand, 2 bulk bags");
 }
