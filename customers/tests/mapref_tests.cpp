@@ -379,7 +379,7 @@ TEST_F(RecodeTest, RealRunEncodesOnceOnly)
 // The pass deletes as it walks: when the last row left is deleted the walk is at its end.
 TEST_F(RecodeTest, DeletingEveryRowLeftEndsThePass)
 {
-    db::Database::Open(path)->Execute("DELETE FROM Grid WHERE PC LIKE 'NB%'");
+    db::Database::Open(path)->Execute("DELETE FROM Grid WHERE PC IN ('NB1 2AB', 'NB4 7QT')");
     run(false, true);
     EXPECT_EQ(gridRows(), QStringList());
     EXPECT_EQ(form.txtErr->toPlainText(), "Bad Post Codes List\nAB12 3CI\nZZ");

@@ -521,7 +521,7 @@ TEST_P(SaveSOTestBoth, ASaveUnderARetiredTicketTakesThatTicketNotTheFirstRetired
 
 TEST_P(SaveSOTestBoth, PriceAndWasteLinesAsTheFormHoldsThem)
 {
-    db().Execute("INSERT INTO So (SoNo, CuRef, Active) VALUES (40, 'ACME01', 40)");
+    db().Execute("INSERT INTO So (SoNo, Ty, CuRef, Active) VALUES (40, 'N', 'ACME01', 40)");
     for (int i = 1; i <= 3; ++i)
         db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATCd, VATRate) VALUES (40, ?, 'X', 1, 'T9', 17.5)", {i});
     const long firstId = scalar("SELECT Min(id) FROM SOItems").toLong();
