@@ -238,7 +238,7 @@ void frmUsers::SaveUser()
     if (name == "MANAGER")
         rights = rights.toUpper();
     try {
-        WriteUser(name, password, rights);
+        WriteUser(name, password, rights, linePositions());
     } catch (const db::DbError& e) {
         // A record too long for the column (a very long name): reported, nothing written.
         ui::MsgBox(e.message(), ui::vbCritical, AppTitle() + ": Save User Access Rights");

@@ -8,10 +8,13 @@
 #include "db/database.h"
 #include "db/transaction.h"
 #include "schema/schema.h"
+#include "shell/security.h"
 #include "ui/modal.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace core;
 
@@ -234,9 +237,18 @@ bool SaveUserRights(QString& loginName, QString& password, QString& rights, int1
     return writeRecord({loginName, HashPassword(password), rights}, replace != 0, false, !isBuiltIn(loginName));
 }
 
-void WriteUser(const QString& loginName, const QString& password, const QString& rights)
+bool WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown)
 {
-    writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
+    // What the row holds, decoded, against what the save would store: the scrambled text and the
+    // letters of rights not granted differ at every save, so they are no change.
+    UserRecord stored;
+    const bool found = FindUser(loginName, &stored);
+    const bool samePassword = password.isEmpty() || (found && PasswordMatches(stored.password, password));
+    const bool sameRights = std::all_of(shown.begin(), shown.end(),
+                                        [&](int p) { return RightsGrant(rights, p) == RightsGrant(stored.rights, p); });
+    if (samePassword && sameRights)
+        return false;
+    return writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
 }
 
 bool DeleteUserRow(const QString& loginName)

@@ -82,8 +82,12 @@ bool SaveUserRights(QString& loginName, QString& password, QString& rights, int1
 
 // The user form's write, after its own checks: rewrites the first row of the name (upper case,
 // no "~") or adds one. An empty password leaves the stored password of an existing row as it
-// is; a new row gets the empty password.
-void WriteUser(const QString& loginName, const QString& password, const QString& rights);
+// is; a new row gets the empty password. A save that changes nothing the form shows writes
+// nothing: the row keeps its password (the box empty, or the stored password typed) and grants
+// what rights grants at each of the positions shown; a name without a row is left without one
+// while the password is empty and rights grants none of them, which is what a missing row shows.
+// True when a row was written.
+bool WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown);
 
 // Deletes the first user row of the name; false when there is none.
 bool DeleteUserRow(const QString& loginName);

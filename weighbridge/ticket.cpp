@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace weighbridge {
@@ -102,6 +103,43 @@ QString dateText(const vb::Variant& v)
 QString partnerType(const vb::Variant& v) { return storedText(v) == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("S"); }
 bool notGoodsIn(const QString& text) { return text.toUpper() != QLatin1String("I"); }
 bool hazardous(const QString& text) { return text.toUpper() == QLatin1String("Y"); }
+// A single load is "S"; anything else, none included, is multiple loads.
+bool singleLoad(const QString& text) { return text == QLatin1String("S"); }
+
+// Texts whose letter case a file's compare and a server's compare both fold: plain ASCII. A
+// file folds no other letter ("ö" is not "Ö" there), a server folds them all.
+bool foldedByBoth(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The Tip_History row of the key (CustRef, LorryReg, EWCCode), the recordset at its end when there
+// is none. The key compares without letter case on both backends: a registration typed in lower
+// case and shown upper-cased after a reload is the same lorry, letters outside ASCII included.
+// The database compares the parts both backends fold alike; the others are compared here.
+std::unique_ptr<db::Recordset> openHistoryRow(db::Database& d, const std::array<QString, 3>& key)
+{
+    static const char* const columns[] = {"CustRef", "LorryReg", "EWCCode"};
+    QStringList where;
+    std::vector<vb::Variant> params;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (foldedByBoth(key[i])) {
+            where << QString::fromLatin1(columns[i]) + QStringLiteral(" = ?");
+            params.push_back(key[i]);
+        }
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Tip_History") +
+                                  (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+                              params);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i)
+            if (!foldedByBoth(key[i]))
+                same = storedText((*rs)[QString::fromLatin1(columns[i])].Value()).toCaseFolded() == key[i].toCaseFolded();
+        if (same)
+            break;
+    }
+    return rs;
+}
 
 } // namespace
 
@@ -158,7 +196,7 @@ const std::vector<core::UnboundColumn>& TicketUnboundColumns()
         {"Created", "stamped once when the ticket is added"},
         {"Updated", "stamped by every save that changes the ticket"},
         {"RegFind", "the search copy of RegNo, blanks taken out"},
-        {"SM", "single or multiple load: the two option boxes, left as stored when neither is chosen"},
+        {"SM", "single or multiple load: the two option boxes, left as stored when they read as stored or neither is chosen"},
         {"CompLink", "always 1: the one company of the file"},
         {"LWAudit", "the weight audit row of the first weight, written when it is keyed in or changed"},
         {"TWAudit", "the weight audit row of the second weight, written when it is keyed in or changed"},
@@ -326,15 +364,16 @@ SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry
     if (isNew)
         setText(*rs, "Updated", now);
     const vb::Variant storedHaz = isNew ? vb::Variant::null() : (*rs)["Haz"].Value();
+    const bool storedSingle = !isNew && singleLoad(storedText((*rs)["SM"].Value()));
     core::WriteRecord(*rs, saved, TicketColumns());
     // A hazard flag saved as it reads keeps its stored text: an older ticket's "" (or none) is
     // not hazardous, as "N" is, and is no change to write.
     if (!isNew && hazardous(storedText(storedHaz)) == saved.txtHaz)
         (*rs)["Haz"] = storedHaz;
-    if (saved.optSingle)
-        setText(*rs, "SM", QStringLiteral("S"));
-    else if (saved.optMultiple)
-        setText(*rs, "SM", QStringLiteral("M"));
+    // So does the load option: a ticket stored without one (Null) shows multiple loads, as every
+    // reader takes it, and keeps its Null until single loads are chosen.
+    if ((saved.optSingle || saved.optMultiple) && (isNew || saved.optSingle != storedSingle))
+        setText(*rs, "SM", saved.optSingle ? QStringLiteral("S") : QStringLiteral("M"));
     setText(*rs, "RegFind", withoutBlanks(saved.cboRegNo).toUpper());
     (*rs)["CompLink"] = 1;
     rs->Update();
@@ -409,7 +448,7 @@ std::optional<LoadedTicket> LoadTicket(db::Database& d, int32_t ticketNo, Ticket
     TicketEntry& e = t.entry;
     e = core::ReadRecord(*row, TicketColumns());
     e.lblTicketNo = QString::number(ticketNo);
-    e.optSingle = text(*row, "SM") == QLatin1String("S");
+    e.optSingle = singleLoad(text(*row, "SM"));
     e.optMultiple = !e.optSingle;
     // A volume in cubic yards shows its tenths.
     if (!e.optKg)
@@ -502,11 +541,7 @@ void UpdateTipHistory(db::Database& d, const TicketEntry& e, int32_t ticketNo)
     const QString lorry = core::StorableText(withoutBlanks(e.cboRegNo));
     const QString ewc = core::StorableText(e.cboMatCode);
     db::Transaction tx(d);
-    // The key compares as the database compares texts, without letter case: a registration
-    // typed in lower case and shown upper-cased after a reload is the same lorry.
-    auto rs = d.OpenRecordset(
-        QStringLiteral("SELECT * FROM Tip_History WHERE CustRef = ? AND LorryReg = ? AND EWCCode = ?"),
-        {custRef, lorry, ewc});
+    auto rs = openHistoryRow(d, {custRef, lorry, ewc});
     if (!rs->Eof()) {
         rs->Edit();
     } else {

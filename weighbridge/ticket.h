@@ -187,8 +187,9 @@ QString WeightAuditText(db::Database& d, int32_t auditID);
 
 // ---- Tip history -------------------------------------------------------------------------------
 
-// Writes the Tip_History row of the entry's partner, lorry (without blanks) and waste code
-// (added when there is none; Count raised by 1) with the values on screen and the ticket number.
+// Writes the Tip_History row of the entry's partner, lorry (without blanks) and waste code, found
+// without regard to letter case on both backends (added when there is none; Count raised by 1),
+// with the values on screen and the ticket number.
 void UpdateTipHistory(db::Database& d, const TicketEntry& e, int32_t ticketNo);
 
 // Fills the entry's empty fields from the newest Tip_History row of its partner ("C") or lorry

@@ -102,10 +102,14 @@ void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const
     const QString output = printing::StationOutputFile(place.db, place.station, QStringLiteral("PrnTipCfg"),
                                                        kTipCfgOutputFile, configured);
     const QString command = record[kTipCfgCommand].trimmed();
+    // A page that cannot be written (the name a folder, the folder missing, the disk full) is
+    // told, as an order's note is: nothing was printed.
     try {
         printing::WriteTextFile(output, page);
-    } catch (const printing::TemplateError&) {
-        return; // no output file: nothing to send to the printer
+    } catch (const printing::TemplateError& e) {
+        refuse(QStringLiteral("Weighbridge ticket %1 could not be prepared:\r\n%2\r\nNothing was printed.")
+                   .arg(ticketNo)
+                   .arg(QString::fromUtf8(e.what())));
     }
     if (command.isEmpty() || output.isEmpty() || !core::FileExists(output))
         return;

@@ -42,8 +42,9 @@ QString UnitTemplatePath(const QString& path, bool kg);
 // shell. A record of fewer than 14 fields, or a template that cannot be merged, is Refused as
 // PrintTicketReport's faults are, and a template that cannot be read as printing::ReadTemplate
 // refuses it; nothing happens then. Ticket data that cannot be compiled is told as
-// PrintTicketReport tells it. An empty output path, a file that could not be written or an empty command runs
-// nothing and says nothing.
+// PrintTicketReport tells it. An output file that cannot be written is Refused too ("Weighbridge
+// ticket <n> could not be prepared: ... Nothing was printed."), and its command is not run. An
+// empty output path or an empty command runs nothing and says nothing.
 void PrintTicketTemplate(const core::ReportPlace& place, int32_t ticketNo, const QString& templatePath, bool kg,
                          const core::Ask& tell);
 

@@ -115,7 +115,7 @@ protected:
     }
     void addUser(const QString& name, const QString& password, const QList<int>& granted)
     {
-        WriteUser(name, password, MakeRightsString(RightsLength(), granted));
+        WriteUser(name, password, MakeRightsString(RightsLength(), granted), granted);
     }
     // Opens the Login dialog the way the menu does and logs in (or tries to) with these.
     bool loginThroughDialog(const QString& name, const QString& password, QString* error = nullptr)
@@ -319,7 +319,7 @@ TEST_P(SecurityBoth, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
     const QString salt = "00112233aabbccdd";
     const QString older = "$s$" + salt + "$" +
                           QString::fromLatin1(QCryptographicHash::hash((salt + "pw").toUtf8(), QCryptographicHash::Sha256).toHex());
-    WriteUser("CLERK", "placeholder", "abC");
+    WriteUser("CLERK", "placeholder", "abC", {3});
     long id = 0;
     ASSERT_TRUE(FindUser("CLERK", nullptr, &id));
     gDB->Execute("UPDATE Sec SET A = ? WHERE ID = ?", {vb::Variant(Scramble("CLERK~" + older + "~abC", 2)), vb::Variant(int32_t(id))});

@@ -20,7 +20,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace core;
 
@@ -499,6 +501,71 @@ TEST_P(UsersFormBoth, EmptyCatalogueShowsTheErrorLineAndSavesOneLetter)
     f.SaveUser();
     EXPECT_EQ(user("CLERK").rights.size(), 1);
     EXPECT_TRUE(user("CLERK").rights.at(0).isUpper());
+}
+
+// Save with nothing changed writes nothing, whatever the user rows the form loads: a company with
+// no user row, the built-in users start-up makes, the EVERYONE row and a user the form wrote, and
+// that user's password typed again. The scrambled text and the letters of rights not granted are
+// new at every write, so a write would show.
+TEST_P(UsersFormBoth, SavedWithNothingChangedWritesNothing)
+{
+    auto stored = [&] { return values("SELECT * FROM Sec ORDER BY ID") + values("SELECT * FROM Opts ORDER BY Stn, Form, Opts"); };
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        QString name; // the user chosen ("" leaves the one shown at opening)
+        QString typed; // typed into the password box
+    } cases[] = {
+        {"no user row at all", [] { gDB->Execute("DELETE FROM Sec"); }, "", ""},
+        {"the built-in users start-up makes", [] { EnsureBuiltInUsers(); }, "", ""},
+        {"the EVERYONE row written by the form",
+         [&] {
+             frmUsers f;
+             tick(f, {2, 3});
+             f.SaveUser();
+         },
+         "", ""},
+        {"users added by the form",
+         [&] {
+             securityOn(true);
+             for (const auto& [name, pwd, granted] : {std::tuple{"clerk", "s3cret", QList<int>{1, 6, 76}},
+                                                      std::tuple{"driver", "d0or", QList<int>{}}}) {
+                 frmUsers f;
+                 choose(f, name);
+                 f.txtPwd->setText(pwd);
+                 tick(f, granted);
+                 f.SaveUser();
+             }
+             ASSERT_TRUE(FindUser("CLERK") && FindUser("DRIVER"));
+         },
+         "CLERK", ""},
+        {"the other user", [] {}, "DRIVER", ""},
+        {"a user's password typed again", [] {}, "CLERK", "s3cret"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make();
+        {
+            frmUsers first; // a first opening may add the settings rows it reads
+        }
+        const QStringList before = stored();
+        frmUsers f;
+        if (!c.name.isEmpty())
+            choose(f, c.name);
+        const QList<int> ticked = f.tickedPositions();
+        f.txtPwd->setText(c.typed);
+        ui::ScriptedModals none;
+        f.cmdUserSave->click();
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(stored(), before);
+        // What the form showed is what is stored.
+        if (!c.name.isEmpty()) {
+            choose(f, c.name);
+            EXPECT_EQ(f.tickedPositions(), ticked);
+        }
+    }
+    EXPECT_TRUE(CheckUserPassword("CLERK", "s3cret"));
+    EXPECT_TRUE(CheckUserPassword("DRIVER", "d0or"));
 }
 
 TEST_P(UsersFormBoth, TickClearAndSwap)

@@ -1184,6 +1184,148 @@ TEST_P(TippingTestBoth, PrintThroughATextTemplateAndThePrintCommand)
     EXPECT_EQ(launched[0].arguments, (QStringList{"-d", "Office Laser", out}));
 }
 
+// A ticket whose page cannot be written is told, as an order's note is, and its print command is
+// not run: the output named a folder, a file in a folder that is not there, a full disk.
+TEST_P(TippingTestBoth, ATicketWhosePageCannotBeWrittenIsToldAndNothingRuns)
+{
+    const QString layouts = gAppPath + "Layouts/";
+    printing::InstallLayouts(layouts);
+    QDir().mkpath(co->folder() + "tickets");
+    QList<sys::Launch> launched;
+    const auto previous = sys::SetLaunchHook([&](const sys::Launch& l) {
+        launched << l;
+        return true;
+    });
+    frmTipping f;
+    enterGoodsIn(f);
+    f.txtTemplate->setText("Ticket_kg.lyt");
+    f.txtTemplate->setProperty("tag", layouts);
+    const struct {
+        const char* kind;
+        QString output;
+        QString why;
+    } cases[] = {
+        {"a folder", co->folder() + "tickets", "is not a file"},
+        {"a missing folder", co->folder() + "gone/ticket.txt", "No such file or directory"},
+        {"a full disk", "/dev/full", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QStringList cfg(15);
+        cfg[1] = "Office Laser";
+        cfg[11] = c.output;
+        cfg[13] = "lp -d {port} {file}";
+        SetOpt("WB1", "PrnTipCfg", cfg.join(";"));
+        ui::ScriptedModals m;
+        m.expectMsg("could not be prepared:", ui::vbOK, "Print Weighbridge Ticket");
+        testsupport::click(&f, "cmdPrint");
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        const int32_t id = lastTicket();
+        const QString shown = m.log().join("\n");
+        EXPECT_TRUE(shown.contains(QString("Weighbridge ticket %1 could not be prepared:\r\nCannot write the file %2: ").arg(id).arg(c.output)))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.why)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("\r\nNothing was printed.")) << shown.toStdString();
+        EXPECT_TRUE(launched.isEmpty());
+    }
+    sys::SetLaunchHook(previous);
+    EXPECT_EQ(count("Tipping"), 1);
+    EXPECT_TRUE(QFileInfo(co->folder() + "tickets").isDir());
+    EXPECT_TRUE(QDir(co->folder() + "tickets").isEmpty());
+}
+
+// The load option of a stored ticket is written only when the user changes it: a ticket stored
+// without one (rows written before it was filled) shows multiple loads and keeps its Null through
+// a save that leaves it so; single loads chosen store "S", multiple chosen over "S" store "M".
+TEST_P(TippingTestBoth, TheLoadOptionIsWrittenOnlyWhenTheUserChangesIt)
+{
+    const struct {
+        const char* stored; // nullptr: none
+        const char* choose; // "", "Single" or "Multiple"
+        const char* after; // nullptr: none
+    } cases[] = {
+        {nullptr, "", nullptr},
+        {nullptr, "Single", "S"},
+        {"S", "", "S"},
+        {"S", "Multiple", "M"},
+        {"M", "", "M"},
+        {"M", "Single", "S"},
+    };
+    frmTipping f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("stored %1, %2 chosen").arg(c.stored ? c.stored : "none", c.choose).toStdString());
+        // Made by the screen, then stored without its option as an older row is.
+        enterGoodsIn(f);
+        (QString(c.stored) == "M" ? f.optMultiple : f.optSingle)->click();
+        testsupport::click(&f, "cmdSaveNew");
+        const int32_t id = lastTicket();
+        if (!c.stored)
+            db().Execute("UPDATE Tipping SET SM = NULL WHERE ID = ?", {id});
+        const QStringList before = values("SELECT * FROM Tipping WHERE ID = ?", {id});
+        const long countBefore = scalar("SELECT [Count] FROM Tip_History").toLong();
+        clickRow(f, rowOf(f, id));
+        ASSERT_EQ(f.lblTicketNo->text(), QString::number(id));
+        EXPECT_EQ(f.optSingle->isChecked(), QString(c.stored) == "S");
+        EXPECT_EQ(f.optMultiple->isChecked(), QString(c.stored) != "S");
+        if (QString(c.choose) == "Single")
+            f.optSingle->click();
+        else if (QString(c.choose) == "Multiple")
+            f.optMultiple->click();
+        ui::ScriptedModals none;
+        testsupport::click(&f, "cmdSaveNew");
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        const vb::Variant sm = ticket(id, "SM");
+        if (c.after) {
+            EXPECT_EQ(sm.toString(), c.after);
+        } else {
+            EXPECT_TRUE(sm.isNull()) << sm.toString().toStdString();
+        }
+        // A save that changed nothing stamps nothing and leaves the tip history alone.
+        const bool changed = QString(c.choose) != "";
+        EXPECT_EQ(values("SELECT * FROM Tipping WHERE ID = ?", {id}) == before, !changed);
+        EXPECT_EQ(scalar("SELECT [Count] FROM Tip_History").toLong(), countBefore + (changed ? 1 : 0));
+    }
+    EXPECT_EQ(count("Tip_History"), 1);
+}
+
+// A registration with letters outside ASCII keeps one tip history row on both backends, however
+// its letters' case was typed: the screen shows it upper-cased once stored.
+TEST_P(TippingTestBoth, ARegistrationOutsideASCIIKeepsOneTipHistoryRow)
+{
+    const struct {
+        const char* first; // typed on the new ticket
+        const char* second; // typed over it before the next save ("" keeps it as loaded)
+        const char* stored; // the history's registration
+    } cases[] = {
+        {"öx12 äbc", "", "öx12äbc"},
+        {"ÖX12 ÄBC", "öx12 äbc", "ÖX12ÄBC"},
+        {"Éa12 ÑÑŒ", "éA12 ññœ", "Éa12ÑÑŒ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        db().Execute("DELETE FROM Tip_History");
+        frmTipping f;
+        enterGoodsIn(f);
+        typeCombo(f.cboRegNo, QString::fromUtf8(c.first));
+        testsupport::click(&f, "cmdSaveNew");
+        const int32_t id = lastTicket();
+        EXPECT_EQ(values("SELECT LorryReg, [Count] FROM Tip_History"), (QStringList{"LorryReg=" + QString::fromUtf8(c.stored), "Count=1"}));
+
+        clickRow(f, rowOf(f, id));
+        ASSERT_EQ(f.lblTicketNo->text(), QString::number(id));
+        EXPECT_EQ(f.cboRegNo->currentText(), QString::fromUtf8(c.first).toUpper());
+        if (*c.second)
+            typeCombo(f.cboRegNo, QString::fromUtf8(c.second));
+        type(f.txt1stWeight, "13000");
+        ui::ScriptedModals none;
+        testsupport::click(&f, "cmdSaveNew");
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(ticket(id, "1stWeight").toDouble(), 13000);
+        EXPECT_EQ(values("SELECT LorryReg, [Count], TR_ID FROM Tip_History"),
+                  (QStringList{"LorryReg=" + QString::fromUtf8(c.stored), "Count=2", "TR_ID=" + QString::number(id)}));
+    }
+}
+
 // ---- The database a routine is given ------------------------------------------------------
 
 class GivenDatabaseTest : public TippingTest {};
