@@ -16,6 +16,7 @@
 #include "sales/loadorder.h"
 #include "sales/orderscreen.h"
 #include "sales/saveso.h"
+#include "schema/schema.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
@@ -293,26 +294,21 @@ TEST_P(OrderSavesBoth, OlderRowsSavedUnchangedKeepWhatTheyHold)
 // change, the customers' e-mail addresses included.
 TEST_P(OrderSavesBoth, DemonstrationOrdersSavedUnchangedWriteNothing)
 {
-    for (const char* cuRef : {"HILLF01", "ACME01", "OAKWOOD"}) {
-        SCOPED_TRACE(cuRef);
-        db().Execute("INSERT INTO So (Ty, [Date], Created, Updated, TypesNo, Status, DDate, DTime, [CDate], DLorry, CLorry, "
-                     "ColReq, OnRoad, SmLorry, DNotes, PmtStatus, CuRef, CustRef, CustomersNo, PrBand, BContact, BName, BAdr, "
-                     "BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, DDAdr, DContact, DAdr, DPc, DTel, DMob) "
-                     "SELECT 'N', ?, ?, ?, 3, 5, ?, 'AM', '', 1, 1, 0, False, False, 'Place on drive', 5, CuRef, CuRef, "
-                     "CustomersNo, PrBand, BContact, BName, BAdr, BPc, BPcFind, BTel, BTelFind, BMob, BMobFind, False, BContact, "
-                     "BAdr, BPc, BTel, BMob FROM Customers WHERE CuRef = ?",
-                     {today, vb::Variant::fromDateTime(QDateTime::currentDateTime()), vb::Variant::fromDateTime(QDateTime::currentDateTime()),
-                      today, QString::fromLatin1(cuRef)});
-        const int32_t ticket = int32_t(db().Value("SELECT Max(SoNo) FROM So").toLong());
-        db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Qty, Net, VATCd, VATRate, VATAmt) "
-                     "SELECT ?, 1, 'S', Description, 1, Cost, 'T1', 20, Cost * 0.2 FROM Types WHERE TypesNo = 3",
-                     {ticket});
-        db().Execute("UPDATE So SET Active = SoNo WHERE SoNo = ?", {ticket});
-        const QString email = text("SELECT BEmail FROM Customers WHERE CuRef = ?", {QString::fromLatin1(cuRef)});
-        ASSERT_FALSE(email.isEmpty());
+    ASSERT_EQ(db().Value("SELECT Count(*) FROM So").toLong(), 0);
+    schema::AddDemoOrders(db());
+    std::vector<std::pair<int32_t, QString>> orders;
+    // The house account's order has no billing address, which the save refuses before it writes.
+    for (auto rs = db().OpenRecordset("SELECT SoNo, CuRef FROM So WHERE BAdr <> '' ORDER BY SoNo"); !rs->Eof(); rs->MoveNext())
+        orders.emplace_back(int32_t((*rs)["SoNo"].toLong()), (*rs)["CuRef"].toString());
+    ASSERT_EQ(orders.size(), 6u);
+    for (const auto& [ticket, cuRef] : orders) {
+        SCOPED_TRACE(cuRef.toStdString());
+        const QString email = text("SELECT BEmail FROM Customers WHERE CuRef = ?", {cuRef});
         savedUnchanged(ticket);
-        EXPECT_EQ(text("SELECT BEmail FROM Customers WHERE CuRef = ?", {QString::fromLatin1(cuRef)}), email);
+        EXPECT_EQ(text("SELECT BEmail FROM Customers WHERE CuRef = ?", {cuRef}), email);
     }
+    for (const char* cuRef : {"HILLF01", "ACME01", "OAKWOOD"})
+        EXPECT_FALSE(text("SELECT BEmail FROM Customers WHERE CuRef = ?", {QString::fromLatin1(cuRef)}).isEmpty()) << cuRef;
 }
 
 // An order taken before its customer's details changed, re-saved unchanged, leaves the
