@@ -39,6 +39,7 @@
 #include "weighbridge/ticket.h"
 #include "weighbridge/wbentry.h"
 #include "officeday/tests/dbdump.h"
+#include "officeday/tests/office.h"
 
 #include "despatch/frmCollect.h"
 #include "despatch/frmMgrScr.h"
@@ -88,14 +89,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        core::gAppTitle = QStringLiteral("Corvane");
-        core::gStationID = QStringLiteral("OFFICE1");
-        core::gDataDir = co->folder();
-        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
-        core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
-        core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable(db());
-        refdata::LoadProducts(db());
+        officeday::SetOfficeGlobals(db(), co->folder());
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         // The day starts from figures that agree with the rows.

@@ -10,6 +10,7 @@
 #include "freetext/frmBFreeTxt.h"
 #include "freetext/ftorder.h"
 #include "officeday/tests/dbdump.h"
+#include "officeday/tests/office.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
 #include "sales/frmBilling.h"
@@ -43,14 +44,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        core::gAppTitle = QStringLiteral("Corvane");
-        core::gStationID = QStringLiteral("OFFICE1");
-        core::gDataDir = co->folder();
-        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
-        core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
-        core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable(db());
-        refdata::LoadProducts(db());
+        officeday::SetOfficeGlobals(db(), co->folder());
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         type = db().Value("SELECT [Desc] FROM Types WHERE [Desc] <> '' AND Stock > 2 ORDER BY TypesNo").toString();
         ASSERT_FALSE(type.isEmpty());

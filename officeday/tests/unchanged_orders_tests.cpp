@@ -19,6 +19,7 @@
 #include "invoicing/runform.h"
 #include "maintenance/movecompany.h"
 #include "officeday/tests/dbdump.h"
+#include "officeday/tests/office.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
 #include "sales/custonform.h"
@@ -196,14 +197,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        core::gAppTitle = QStringLiteral("Corvane");
-        core::gStationID = QStringLiteral("OFFICE1");
-        core::gDataDir = co->folder();
-        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
-        core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
-        core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable(db());
-        refdata::LoadProducts(db());
+        officeday::SetOfficeGlobals(db(), co->folder());
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no editor opens
         today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         m_cv = co->cvPath();

@@ -35,6 +35,7 @@
 #include "vb/vb.h"
 #include "weighbridge/frmTippChrg.h"
 #include "officeday/tests/dbdump.h"
+#include "officeday/tests/office.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,13 +69,7 @@ protected:
     void SetUp() override
     {
         CompanyTest::SetUp();
-        core::gAppTitle = QStringLiteral("Corvane");
-        core::gDataDir = co->folder();
-        core::gDefNonAcCuRef = QStringLiteral("HOUSE");
-        core::gOrderStatusList = QLatin1String(core::kOrderStatusList);
-        core::gPaymentStatusList = QLatin1String(core::kPaymentStatusList);
-        refdata::LoadVATTable(db());
-        refdata::LoadProducts(db());
+        officeday::SetOfficeGlobals(db(), co->folder(), QString());
         m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; }); // no browser opens
         // The settings as start-up loads them: the station is the computer's, as every save
         // that reloads them takes it.
