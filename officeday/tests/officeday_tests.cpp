@@ -926,21 +926,7 @@ public:
     }
     // A collection at the counter with the amount typed, as Collections leaves its boxes when the
     // amount is left: the status from the amount, the Paid tick as it was.
-    void collectedWith(int32_t ticket, const QString& amount)
-    {
-        auto loaded = despatch::LoadCollectionOrder(*core::gDB, ticket);
-        ASSERT_TRUE(loaded.has_value());
-        despatch::CollectionOrder v = loaded->values;
-        v.status = 25;
-        v.colDate = today;
-        v.paidAmt = amount;
-        v.paidDate = today;
-        v.pmtStatus = despatch::PaymentStatusFromAmount(amount, loaded->loaded.orderValue);
-        v.pmtType = QStringLiteral("Cash");
-        ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(db(), core::gStationID, v, loaded->loaded, QDate::currentDate()));
-        EXPECT_TRUE(none.ok()) << none.report().toStdString();
-    }
+    void collectedWith(int32_t ticket, const QString& amount) { EXPECT_TRUE(officeday::CollectAtCounter(db(), ticket, amount)); }
     QString paidState(int32_t ticket)
     {
         const auto r = db().Row("SELECT PmtStatus, Paid, PaidAmt FROM So WHERE SoNo = ?", {ticket});

@@ -344,21 +344,7 @@ protected:
     }
 
     // Collected at the counter with the amount typed, as Collections saves it.
-    void collected(int32_t ticket, const QString& amount)
-    {
-        auto loaded = despatch::LoadCollectionOrder(company(), ticket);
-        ASSERT_TRUE(loaded.has_value());
-        despatch::CollectionOrder v = loaded->values;
-        v.status = 25;
-        v.colDate = today;
-        v.paidAmt = amount;
-        v.paidDate = today;
-        v.pmtStatus = despatch::PaymentStatusFromAmount(amount, loaded->loaded.orderValue);
-        v.pmtType = QStringLiteral("Cash");
-        ui::ScriptedModals none;
-        EXPECT_TRUE(despatch::SaveCollectionOrder(company(), core::gStationID, v, loaded->loaded, QDate::currentDate()));
-        EXPECT_TRUE(none.ok()) << none.report().toStdString();
-    }
+    void collected(int32_t ticket, const QString& amount) { EXPECT_TRUE(officeday::CollectAtCounter(company(), ticket, amount)); }
 
     // The order's payment updated alone on the order form (Update Payment), with the amount paid
     // and the payment type as given ("" leaves the type box empty).
