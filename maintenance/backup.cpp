@@ -31,7 +31,6 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -723,7 +722,7 @@ bool saysNoRoom(const QString& problem)
     for (const int e : {ENOSPC, EDQUOT})
         if (problem.contains(QString::fromLocal8Bit(std::strerror(e))))
             return true;
-    return problem.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
+    return problem.contains(QLatin1String("database or disk is full")); // SQLite's own words
 }
 
 // The dump and its check; written tells a failure to write the dump file (the check's, on the
