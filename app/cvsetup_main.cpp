@@ -9,6 +9,7 @@
 // made afresh every time, from the tables of this build. It makes files only: a company whose
 // corvane.ini names a server database is left as it is (its update database apart), and said so.
 #include "db/db.h"
+#include "maintenance/demodata.h"
 #include "printing/defaults.h"
 #include "schema/companydb.h"
 #include "schema/mapdb.h"
@@ -81,11 +82,10 @@ void writeProgramFiles(const QString& programDir)
 }
 
 // The demonstration opens maximised with the thought for the day on every new station (the
-// defaults, "#" rows, that a station's first start copies) and has its weighbridge tickets.
+// defaults, "#" rows, that a station's first start copies).
 void demoStationDefaults(const QString& cvPath)
 {
     auto cv = db::Database::Open(cvPath);
-    schema::RunScripts(*cv, schema::DemoTicketFiles());
     for (const char* key : {"FullScreen", "ShowTFTD"}) {
         cv->Execute(QStringLiteral("DELETE FROM Opts WHERE Stn = '#' AND Form = ?"), {QString::fromLatin1(key)});
         cv->Execute(QStringLiteral("INSERT INTO Opts (Stn, Form, Opts) VALUES ('#', ?, 'True')"),
@@ -94,11 +94,11 @@ void demoStationDefaults(const QString& cvPath)
     cv->Close();
 }
 
-// The demonstration's live orders (schema::AddDemoOrders).
+// The demonstration's weighbridge tickets and live orders, with the balances they book.
 void demoOrders(const QString& cvPath)
 {
     auto cv = db::Database::Open(cvPath);
-    schema::AddDemoOrders(*cv);
+    maintenance::AddDemoTicketsAndOrders(*cv);
     cv->Close();
 }
 
@@ -125,10 +125,10 @@ void makeCompany(const QString& folder, bool withDemoData, const QString& server
                     qPrintable(folder), qPrintable(serverDatabase));
         std::shared_ptr<db::Database> company;
         try {
-            // A copy that did not finish is no company to give templates to: the retried cvmove
-            // empties it.
-            if (const QString unfinished = schema::UnfinishedCopy(serverDatabase); !unfinished.isEmpty()) {
-                std::printf("cvsetup: %s\n", qPrintable(unfinished));
+            // A copy that did not finish, or a database no copy went into, is no company to give
+            // templates to: the message says which cvmove puts one there.
+            if (const QString missing = schema::NoCompanyIn(serverDatabase); !missing.isEmpty()) {
+                std::printf("cvsetup: %s\n", qPrintable(missing));
                 return;
             }
             company = db::Database::Open(serverDatabase);

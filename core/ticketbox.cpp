@@ -3,6 +3,7 @@
 #include "core/fieldkind.h"
 #include "core/formkit.h"
 
+#include <QRegularExpression>
 #include <cstdint>
 
 namespace core {
@@ -12,6 +13,26 @@ int32_t TicketNumberOf(const QString& text)
     // Read as a weight is: separators ignored, then the leading number.
     const double n = BoxNumber(text, FieldKind::Weight).value_or(0);
     return n >= 1 && n <= INT32_MAX ? int32_t(n) : 0;
+}
+
+std::optional<int32_t> WholeTicketNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    t.remove(QLatin1Char(','));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    const qlonglong n = t.toLongLong();
+    if (n < 1 || n > INT32_MAX)
+        return std::nullopt;
+    return int32_t(n);
+}
+
+QString NotAWholeTicketNumber()
+{
+    return QStringLiteral("Ticket Number must be a whole number !");
 }
 
 } // namespace core

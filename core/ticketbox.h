@@ -3,11 +3,20 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace core {
 
 // The ticket a ticket box's text names: the number it starts with once thousands separators are
 // gone ("1,234" is 1234); 0 for an empty box or a text that names no ticket.
 int32_t TicketNumberOf(const QString& text);
+
+// A ticket box's text as a save takes it: 0 for an empty box, the ticket for a whole number
+// above 0 (blanks around it and thousands separators allowed), nullopt for anything else. A save
+// refuses nullopt: read loosely, "-9" or "9 OR 1=1" would name a new ticket or ticket 9.
+std::optional<int32_t> WholeTicketNumber(const QString& text);
+
+// What a save says of a ticket box that holds no whole number.
+QString NotAWholeTicketNumber();
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
+#include "core/ticketbox.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
@@ -459,6 +460,11 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     FreeTextSaveResult out;
     // Nothing to sell is no order: the emptied form, saved, stored a blank order for the house
     // account at 0.00.
+    // Read loosely, the box would save a new order ("-19") or over another ("9 OR 1=1").
+    if (!core::WholeTicketNumber(screen.txtBTicket)) {
+        out.refusal = {core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
+        return out;
+    }
     if (IsBlankFreeTextOrder(screen)) {
         out.refusal = BlankFreeTextOrder();
         return out;

@@ -153,7 +153,8 @@ struct FreeTextSaveResult {
 // Saves the order on screen under the system save lock, in one transaction, as an order of type
 // "F" dated (and delivered) on its order date, with the payment status its Paid tick says. The
 // default non-account reference is the house account of cash sales: never refused as taken and
-// never overwritten with a buyer's details. Refusals (an order with nothing to sell, a taken
+// never overwritten with a buyer's details. Refusals (a ticket box that holds no whole number,
+// an order with nothing to sell, a taken
 // reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
 // holds a skip-hire order, an order another station changed since it was loaded, with the offer
 // to load it again) write nothing:

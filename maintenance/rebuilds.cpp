@@ -131,6 +131,25 @@ void RecalcBalances(db::Database& d, bool dummyRun)
     OpenInNotepad(path);
 }
 
+void StoreBookedBalances(db::Database& d)
+{
+    db::Transaction tx(d);
+    auto customers = d.OpenRecordset(QStringLiteral("SELECT CuRef, Bal FROM Customers ORDER BY CuRef"));
+    for (; !customers->Eof(); customers->MoveNext()) {
+        const QString cuRef = text(*customers, "CuRef");
+        if (cuRef.isEmpty())
+            continue;
+        const int64_t balance = bookedBalance(d, cuRef).balance;
+        if (balance == refdata::PenceOf(customers->Fields()[QStringLiteral("Bal")].toDouble()))
+            continue;
+        customers->Edit();
+        customers->Fields()[QStringLiteral("Bal")] = vb::Variant(double(balance) / 100.0);
+        customers->Update();
+    }
+    customers->Close();
+    tx.Commit();
+}
+
 void RebuildPrevAddresses(db::Database& d)
 {
     QString log;

@@ -19,6 +19,10 @@ namespace maintenance {
 // balances, and only those.
 void RecalcBalances(db::Database& d, bool dummyRun);
 
+// The balances RecalcBalances stores, stored without its report, in one transaction: for a company
+// whose orders and tickets were written without their balances (the demonstration's).
+void StoreBookedBalances(db::Database& d);
+
 // Adds a PrevAddr row for each customer and first address line (compared without case) used on
 // the customer's orders (the delivery address when the order has its own) not held yet.
 void RebuildPrevAddresses(db::Database& d);

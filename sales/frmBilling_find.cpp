@@ -12,6 +12,7 @@
 #include "core/orderrow.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/ticketbox.h"
 #include "customers/custdata.h"
 #include "customers/frmFind.h"
 #include "customers/mapref.h"
@@ -39,7 +40,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 
 using namespace core;
 
@@ -109,18 +109,11 @@ std::unique_ptr<db::Recordset> openFormSearch(const customers::Search& search)
     return customers::OpenSearch(*gDB, search);
 }
 
-// A ticket typed as a whole number, thousands separators allowed ("" for none); nullopt for
+// A ticket typed as a whole number, thousands separators allowed (0 for none); nullopt for
 // anything else.
 std::optional<int32_t> typedTicket(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    t.remove(QLatin1Char(',')); // thousands separators, as every ticket box reads them
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    if (!digits.match(t).hasMatch())
-        return std::nullopt;
-    return int32_t(t.toInt());
+    return core::WholeTicketNumber(text);
 }
 
 bool orderExists(int32_t ticket)
@@ -226,6 +219,11 @@ void frmBilling::RememberShown()
 
 bool frmBilling::SaveShownOrder()
 {
+    if (!typedTicket(txtBTicket->text())) {
+        ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        txtBTicket->setFocus();
+        return false;
+    }
     OrderScreen s = ReadScreen();
     if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
         ui::MsgBox(QStringLiteral("Billing Address is Blank !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
@@ -247,6 +245,8 @@ bool frmBilling::SaveShownOrder()
     showOrder(*this, s, true);
     setStatusPanel(out.statusPanel);
     ShowNotice(out.notice, 10);
+    if (!out.told.isEmpty())
+        ui::MsgBox(out.told, ui::vbInformation, QStringLiteral("Sales Orders"));
     return true;
 }
 
@@ -336,7 +336,7 @@ void frmBilling::txtBTicket_LostFocus()
         return;
     const auto ticket = typedTicket(txtBTicket->text());
     if (!ticket) {
-        ShowNotice(QStringLiteral("Ticket Number must be a whole number !"), 10);
+        ShowNotice(core::NotAWholeTicketNumber(), 10);
         return;
     }
     TraceOrder(m_settings, QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(*ticket));
@@ -485,6 +485,14 @@ void frmBilling::cmdB_Click(int index)
     bool save = flag(4);
     const bool printing = flag(5) || flag(6) || flag(7);
     bool clearTicket = flag(8);
+    // Read loosely, the ticket box would have another ticket saved, printed or cleared ("-1" a
+    // new one, "9 OR 1=1" ticket 9): only an empty box or a whole number goes on.
+    if ((save || printing || clearTicket) && !typedTicket(txtBTicket->text())) {
+        wait.restore();
+        ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        txtBTicket->setFocus();
+        return;
+    }
     // Closing without saving, or clearing by Esc, asks first about edits not saved, before
     // anything is lost (retiring the ticket asks its own question).
     if ((close || (clear && mbEscKey)) && !save && !clearTicket) {

@@ -111,8 +111,23 @@ void keepUnshownLorry(db::Database& d, db::Recordset& rs, const char* column, co
         rs[QLatin1String(column)] = stored;
 }
 
+// Whether the ticket's row holds an order: stored, and not retired for reuse.
+bool holdsOrder(db::Database& d, int32_t ticket)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    return !rs->Eof() && !IsRetiredOrder(*rs);
+}
+
 SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
+    // A form holding no loaded order never writes over a stored one. A number typed into the box
+    // that another station's new order has taken since (or a ticket Dup L left in the box) names
+    // somebody else's order: this one gets a ticket of its own, and the user is told its number.
+    int32_t takenTicket = 0;
+    if (st.mbNewOrder && s.txtBTicket > 0 && holdsOrder(d, s.txtBTicket)) {
+        takenTicket = s.txtBTicket;
+        s.txtBTicket = 0;
+    }
     // A ticket holding an order of another kind is never written over by this form.
     if (s.txtBTicket > 0)
         if (const core::Notice refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::SalesOrders, s.txtBTicket); !refusal.empty())
@@ -227,6 +242,10 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     st.shownOrder = s;
     st.shownCustomer = s;
     out.notice = QStringLiteral("Saved!");
+    if (takenTicket > 0)
+        out.told = QStringLiteral("Ticket %1 holds another order, so this order was saved as a new ticket: Ticket %2 !")
+                       .arg(takenTicket)
+                       .arg(ticket);
     return out;
 }
 
@@ -473,9 +492,12 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
     const int64_t invNo = (*rs)["InvNo"].toLong();
     if (invNo > 0)
         return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
-    // Otherwise it works from the order as stored, and only when it is what the form loaded.
-    if (!st.mbNewOrder)
-        RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
+    // Otherwise it works from the order as stored, and only when it is what the form loaded: a
+    // form holding no loaded order never retires one (a number typed ahead that another station's
+    // order has taken since, a ticket Dup L left in the box).
+    if (st.mbNewOrder)
+        return refuse(QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared. Load it first to clear it.").arg(ticket));
+    RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
 
     // Give back what the order holds, as stored: its share of the customer's balance, and its
     // skip when the skip is out.

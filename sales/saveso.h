@@ -21,6 +21,8 @@ struct SaveOutcome {
     int32_t ticket = 0; // the ticket saved (also in the screen's ticket box)
     QString notice; // "Saved!", for 10 seconds
     QString statusPanel; // panel 3 of the main window's status bar: "SO: <ticket>"
+    QString told; // a message box's text after the save, "" for none: the order was stored under
+                  // a ticket other than the one the box held
 };
 
 // Saves the order on screen into company database d. On success the screen holds the saved ticket number (and the

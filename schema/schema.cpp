@@ -277,6 +277,11 @@ void AddDemoOrders(db::Database& cv)
         int dLorry, cLorry, colReq;
         bool onRoad, smLorry;
         const char* notes;
+        // A cash sale's buyer, typed on the order: the house account has no address of its own.
+        const char* bContact = nullptr;
+        const char* bAdr = nullptr;
+        const char* bPc = nullptr;
+        const char* bTel = nullptr;
     };
     const Order orders[] = {
         {"ACME01", 4, 5, 0, 99, 1, 1, 0, false, false, "Place on drive"},
@@ -285,7 +290,7 @@ void AddDemoOrders(db::Database& cv)
         {"OAKWOOD", 3, 15, -6, 0, 3, 1, 1, false, false, ""},
         {"ACME01", 4, 15, -10, 3, 2, 1, 2, true, false, "Second skip at the back of the site"},
         {"JONESR", 1, 20, -12, 1, 4, 3, 0, false, false, ""},
-        {"HOUSE", 2, 15, -3, 7, 2, 1, 0, false, false, ""},
+        {"HOUSE", 2, 15, -3, 7, 2, 1, 0, false, false, "", "Anne Patel", "5 Brook Street, Northbridge", "NB3 2GH", "01632 960678"},
     };
     const QDate today = QDate::currentDate();
     auto day = [&](int days) { return days == 99 ? QString() : today.addDays(days).toString(QStringLiteral("dd/MM/yyyy")); };
@@ -309,6 +314,14 @@ void AddDemoOrders(db::Database& cv)
                                    "SELECT Max(So.SoNo), 1, 'S', Types.Description, 1, Types.Cost, 'T1', 20, Types.Cost * 0.2 "
                                    "FROM So, Types WHERE Types.TypesNo = ? GROUP BY Types.Description, Types.Cost"),
                     {o.typesNo});
+        if (o.bAdr) {
+            const QString pc = QString::fromLatin1(o.bPc), tel = QString::fromLatin1(o.bTel);
+            const QString pcFind = QString(pc).remove(QLatin1Char(' ')), telFind = QString(tel).remove(QLatin1Char(' '));
+            cv.Execute(QStringLiteral("UPDATE So SET BContact = ?, BAdr = ?, BPc = ?, BPcFind = ?, BTel = ?, BTelFind = ?, "
+                                      "DContact = ?, DAdr = ?, DPc = ?, DTel = ? WHERE SoNo = (SELECT Max(SoNo) FROM So)"),
+                       {QString::fromLatin1(o.bContact), QString::fromLatin1(o.bAdr), pc, pcFind, tel, telFind,
+                        QString::fromLatin1(o.bContact), QString::fromLatin1(o.bAdr), pc, tel});
+        }
         if (o.status >= 15)
             cv.Execute(o.onRoad ? QStringLiteral("UPDATE Types SET InYard = InYard - 1, OnRoad = OnRoad + 1 WHERE TypesNo = ?")
                                  : QStringLiteral("UPDATE Types SET InYard = InYard - 1, OffRoad = OffRoad + 1 WHERE TypesNo = ?"),

@@ -36,7 +36,9 @@ QStringList DemoTicketFiles(); // the demonstration installation's weighbridge t
 // The demonstration installation's live orders, added to a new company's cv.mdb (one without
 // orders yet) in one transaction: a few around today, so the Despatch Manager has a schedule to
 // show (deliveries to make, skips out with collections due, one asked for twice). Their billing
-// and delivery details are the customer's own; the skips out are counted out of the yard.
+// and delivery details are the customer's own (the cash sale's, its buyer's, typed on the order
+// as the house account has no address); the skips out are counted out of the yard. The customers'
+// balances are left to the caller (maintenance::AddDemoTicketsAndOrders books them).
 void AddDemoOrders(db::Database& cv);
 
 // The statements of a script text, without their ";" and comments; empty ones dropped.

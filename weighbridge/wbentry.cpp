@@ -82,7 +82,7 @@ QString entryStamp(db::Database& d, int32_t ticket)
 
 int32_t saveUnderLock(db::Database& d, WBEntry& e)
 {
-    const int32_t asked = core::TicketNumberOf(e.txtBTicket);
+    const int32_t asked = core::WholeTicketNumber(e.txtBTicket).value_or(0);
     QString formerCustomer;
     double formerBooked = 0;
     if (asked > 0) {
@@ -317,6 +317,9 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message)
 
 int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e)
 {
+    // Read loosely, the box would save a new entry ("-9") or over another ("9 OR 1=1").
+    if (!core::WholeTicketNumber(e.txtBTicket))
+        throw RefusedTicket(core::NotAWholeTicketNumber());
     WBEntry saved = e;
     SystemLockScope lock(d, settings.station);
     db::Transaction tx(d);

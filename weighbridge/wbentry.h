@@ -114,7 +114,8 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 // the vehicle and operator their own row (SO_WBEntry); the waste line and the tipping and
 // document charges replace any lines the row had. The customer's balance moves by what the
 // entry owes now less what it owed as stored (the former customer's back when it changed).
-// Refused, nothing written: a ticket box naming an order of another kind (RefusedTicket), or an
+// Refused, nothing written: a ticket box that holds no whole number (core::WholeTicketNumber)
+// or names an order of another kind (RefusedTicket), or an
 // entry another station changed since this screen loaded it (ChangedElsewhere). A text longer
 // than its column is refused by the database with the column's name. Returns the ticket
 // number, which the caller puts into the ticket box, and sets e.storedStamp to the entry saved.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two companies of one program folder moved onto the server with cvmove, then cvsetup run again:
 # each gets the note and ticket-data templates cvmove does not carry, in its own server database,
-# and its update database in its own data folder.
+# and its update database in its own data folder. A company whose server database is empty is
+# said to hold none, naming the cvmove that puts one there.
 #
 #   cvsetup_two_server_companies.sh <program folder> <cvsetup> <file holding the server's maintenance URI>
 #
@@ -14,8 +15,9 @@ dir=$(mktemp -d)
 stamp="$(date +%s)_$$"
 one="setup1_$stamp"
 two="setup2_$stamp"
+empty="setup3_$stamp"
 cleanup() {
-    for d in "$one" "$two"; do
+    for d in "$one" "$two" "$empty"; do
         psql "$uri" -qAtc "DROP DATABASE IF EXISTS $d WITH (FORCE)" >/dev/null 2>&1 || true
     done
     rm -rf "$dir"
@@ -49,4 +51,10 @@ for n in 1 2; do
     templates=$(psql "$target" -qAtc "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'main' AND table_name IN ('dn_template', 'cn_template', 'str_ticketdata')")
     [ "$templates" = 3 ] || fail "the templates are not in the server database of co$n ($templates)"
 done
+
+psql "$uri" -qAtc "CREATE DATABASE $empty" >/dev/null || fail "cannot make an empty database"
+printf '[Company 3]\nCompany Name=Empty Skip Company\nData Directory=co3\nDatabase=%s\n' "${uri%/*}/$empty" >>"$dir/corvane.ini"
+"$cvsetup" "$dir" >"$dir/setup.out" 2>&1 || fail "cvsetup failed with an empty server database: $(cat "$dir/setup.out")"
+grep -q "The server database $empty holds no company. cvmove puts one there" "$dir/setup.out" ||
+    fail "cvsetup did not say the empty database holds no company: $(cat "$dir/setup.out")"
 echo ok

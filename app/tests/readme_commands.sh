@@ -107,8 +107,9 @@ for block in $(ls "$w/blocks" | grep '\.server\.'); do
             { echo "$hba"; cat "$data/pg_hba.conf"; } >"$w/hba" && cat "$w/hba" >"$data/pg_hba.conf"
             superuser postgres "SELECT pg_reload_conf()" >/dev/null
             as_printed "$block" >"$w/run.sh"
+            # The port as printed reaches the server: PGPORT names none that listens.
             (cd "$work" && printf 'the-password\nthe-password\n' |
-                PGHOST=127.0.0.1 PGUSER=postgres timeout 300 setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
+                PGHOST=127.0.0.1 PGUSER=postgres PGPORT=1 timeout 300 setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
                 fail "the commands of $block failed: $(cat "$w/run.out")"
         else
             if grep -q 'COLLATE "C"' "$w/blocks/$block"; then

@@ -21,4 +21,36 @@ TEST(TicketBox, ReadsTheTicketTyped)
         EXPECT_EQ(core::TicketNumberOf(c.typed), c.ticket) << c.typed;
 }
 
+// A save takes only an empty box or a whole number above 0: anything read loosely into another
+// ticket (a new one, or the one a number starts with) is no ticket to save.
+TEST(TicketBox, ASaveTakesOnlyAWholeNumber)
+{
+    struct Case {
+        const char* typed;
+        std::optional<int32_t> ticket;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"   ", 0},
+        {"9", 9},
+        {" 9 ", 9},
+        {"1,234", 1234},
+        {"2147483647", 2147483647},
+        {"0", std::nullopt},
+        {"-9", std::nullopt},
+        {"-1", std::nullopt},
+        {"'", std::nullopt},
+        {"1e3", std::nullopt},
+        {"9.5", std::nullopt},
+        {"9 OR 1=1", std::nullopt},
+        {"'; DROP TABLE So; --", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"+9", std::nullopt},
+        {"12a", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::WholeTicketNumber(c.typed), c.ticket) << c.typed;
+}
+
 } // namespace

@@ -264,6 +264,46 @@ TEST_P(FreeTextFormTestBoth, SaveOnAnEmptyFormIsRefusedAndStoresNothing)
     }
 }
 
+// A ticket box that holds neither nothing nor a whole number above 0 is refused at Save, with
+// nothing stored: read loosely, "-19" saved the order again as a new ticket and "9 OR 1=1" over 9.
+TEST_P(FreeTextFormTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
+{
+    frmBFreeTxt f;
+    f.show();
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    fillOrder(f);
+    userClick(f.cmdB[0]);
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    ASSERT_GT(ticket, 0);
+    type(f.txtBTicket, QString::number(ticket));
+    ASSERT_EQ(f.txtBCustRef->text(), "FT01");
+    auto stored = [this] {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT CuRef, Bal, LastSO, Upd FROM Customers ORDER BY CuRef");
+    };
+    const QStringList before = stored();
+    const QString loose = QString::number(ticket) + QStringLiteral(" OR 1=1");
+    for (const QString& typed : {QStringLiteral("-") + QString::number(ticket), QStringLiteral("'"), QStringLiteral("1e3"),
+                                 QStringLiteral("0"), QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose}) {
+        SCOPED_TRACE(typed.toStdString());
+        f.txtPDesc->setPlainText(QStringLiteral("Not to be saved"));
+        f.txtBTicket->setText(typed);
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(QStringLiteral("Ticket Number must be a whole number !"), ui::vbOK, QStringLiteral("Free-Text Orders"));
+        userClick(f.cmdB[0]);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(f.txtBTicket->text(), typed);
+    }
+    // Spaces around a whole number are no fault.
+    f.txtBTicket->setText(QStringLiteral(" %1 ").arg(ticket));
+    ui::ScriptedModals none;
+    userClick(f.cmdB[0]);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(text("SELECT Description FROM SOItems WHERE SoNo = ?", {vb::Variant(ticket)}), "Not to be saved");
+}
+
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that
 // order (no "not found" box) and the save stores it.
 TEST_P(FreeTextFormTestBoth, TheExchangedTicketTypedWithASeparatorIsFoundAndSavedWhole)

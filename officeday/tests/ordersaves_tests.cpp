@@ -291,10 +291,10 @@ TEST_P(OrderSavesBoth, DemonstrationOrdersSavedUnchangedWriteNothing)
     ASSERT_EQ(db().Value("SELECT Count(*) FROM So").toLong(), 0);
     schema::AddDemoOrders(db());
     std::vector<std::pair<int32_t, QString>> orders;
-    // The house account's order has no billing address, which the save refuses before it writes.
-    for (auto rs = db().OpenRecordset("SELECT SoNo, CuRef FROM So WHERE BAdr <> '' ORDER BY SoNo"); !rs->Eof(); rs->MoveNext())
+    // The house account's order too: its buyer's address is typed on the order.
+    for (auto rs = db().OpenRecordset("SELECT SoNo, CuRef FROM So ORDER BY SoNo"); !rs->Eof(); rs->MoveNext())
         orders.emplace_back(int32_t((*rs)["SoNo"].toLong()), (*rs)["CuRef"].toString());
-    ASSERT_EQ(orders.size(), 6u);
+    ASSERT_EQ(orders.size(), 7u);
     for (const auto& [ticket, cuRef] : orders) {
         SCOPED_TRACE(cuRef.toStdString());
         const QString email = text("SELECT BEmail FROM Customers WHERE CuRef = ?", {cuRef});

@@ -17,7 +17,9 @@
 #include "invoicing/invtickets.h"
 #include "invoicing/payments.h"
 #include "invoicing/runform.h"
+#include "maintenance/demodata.h"
 #include "maintenance/movecompany.h"
+#include "maintenance/rebuilds.h"
 #include "officeday/tests/dbdump.h"
 #include "officeday/tests/office.h"
 #include "refdata/products.h"
@@ -653,6 +655,42 @@ TEST_P(UnchangedOrdersBoth, AfterAMoveToAServerEveryScreenSavedUnchangedChangesN
     for (Screen screen : {Screen::SalesOrders, Screen::FreeText, Screen::WBEntry}) {
         SCOPED_TRACE(screen == Screen::SalesOrders ? "Sales Order Entry" : screen == Screen::FreeText ? "Free-Text Orders" : "Weigh Bridge Entries");
         savedUnchanged(screen, orders);
+    }
+}
+
+// The demonstration company as set-up makes it adds up, on a file and moved to a server: each
+// customer's balance is what Re-calculate Balances works out (the unpaid orders and the weighbridge
+// tickets), and each of its orders opens in Sales Order Entry and saves unchanged, writing nothing.
+TEST_P(UnchangedOrdersBoth, TheDemonstrationCompanyAddsUpAndItsOrdersSaveUnchanged)
+{
+    ASSERT_EQ(company().Value(QStringLiteral("SELECT Count(*) FROM So")).toLong(), 0);
+    maintenance::AddDemoTicketsAndOrders(company());
+    std::vector<Made> orders;
+    for (auto rs = company().OpenRecordset(QStringLiteral("SELECT SoNo, CuRef FROM So ORDER BY SoNo")); !rs->Eof(); rs->MoveNext())
+        orders.push_back(made(QStringLiteral("the demonstration order of ") + (*rs)["CuRef"].toString(), int32_t((*rs)["SoNo"].toLong())));
+    ASSERT_EQ(orders.size(), 7u);
+    auto balances = [this] {
+        QStringList out;
+        for (auto rs = company().OpenRecordset(QStringLiteral("SELECT CuRef, Bal FROM Customers WHERE CuRef <> '' ORDER BY CuRef"));
+             !rs->Eof(); rs->MoveNext())
+            out << (*rs)["CuRef"].toString() + QStringLiteral(" ") + vb::Format((*rs)["Bal"].Value(), QStringLiteral("0.00"));
+        return out;
+    };
+    // What Re-calculate Balances would store, in a transaction that is rolled back.
+    auto recalculated = [&] {
+        db::Transaction tx(company());
+        maintenance::RecalcBalances(company(), false);
+        return balances();
+    };
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved to a server" : "as made");
+        if (moved)
+            movedToAServer();
+        EXPECT_EQ(balances(), QStringList({"ACME01 1295.40", "HILLF01 459.60", "HOUSE 198.00", "JONESR 342.00", "OAKWOOD 436.08"}));
+        EXPECT_EQ(balances(), recalculated());
+        for (const Made& m : orders)
+            EXPECT_TRUE(ExpectedOn(Screen::SalesOrders, m).holds) << m.name.toStdString() << " is not an order Sales Order Entry saves";
+        savedUnchanged(Screen::SalesOrders, orders);
     }
 }
 

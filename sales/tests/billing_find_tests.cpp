@@ -6,8 +6,10 @@
 #include "core/flatlist.h"
 #include "core/savelock.h"
 #include "core/settings.h"
+#include "db/db.h"
 #include "sales/frmBilling.h"
 #include "sales/frmSO.h"
+#include "sales/saveso.h"
 #include "testsupport/backends.h"
 #include "ui/scripted.h"
 
@@ -248,6 +250,143 @@ TEST_P(BillingFindTestBoth, SaveRefusalsWriteNothing)
     f.cmdB_Click(0);
     EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Not saved");
     EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+}
+
+// A ticket box holding anything but an empty box or a whole number above 0 is refused at Save
+// (and by the buttons that print or clear), whatever the box was left showing: read loosely it
+// would name a ticket not typed ("-1" none, so a new order; "9 OR 1=1" ticket 9).
+TEST_P(BillingFindTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t ticket = takeOrder(f, "ACME01");
+    auto stored = [this] {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT CuRef, Bal, LastSO FROM Customers ORDER BY CuRef");
+    };
+    const QStringList before = stored();
+    struct Case {
+        const char* typed;
+        int button; // Save, Delivery (save and print) or Clear (retire the ticket)
+    };
+    const QString loose = QStringLiteral("%1 OR 1=1").arg(ticket);
+    const Case cases[] = {
+        {"'; DROP TABLE So; --", 0}, {"-1", 0}, {"99999999999999999999", 0}, {"0", 0},   {"1e3", 0},
+        {"2147483648", 0},           {"'", 0},  {nullptr, 0},                {nullptr, 1}, {nullptr, 7},
+    };
+    for (const Case& c : cases) {
+        const QString typed = c.typed ? QString::fromLatin1(c.typed) : loose;
+        SCOPED_TRACE(typed.toStdString() + " with button " + std::to_string(c.button));
+        f.txtBTicket->setText(QString::number(ticket));
+        leave(f.txtBTicket);
+        f.txtBContactName->setText("Not to be saved");
+        f.txtBTicket->setText(typed);
+        leave(f.txtBTicket);
+        EXPECT_EQ(notice(f), "Ticket Number must be a whole number !");
+        modals.expectMsg("Ticket Number must be a whole number !", ui::vbOK, "Sales Orders", ui::vbExclamation);
+        f.cmdB_Click(c.button);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(f.txtBTicket->text(), typed);
+        modals.expectMsg("The changes to the order on screen are not saved", ui::vbYes, "Sales Orders");
+    }
+    f.txtBTicket->setText(QString::number(ticket));
+    leave(f.txtBTicket);
+    // With spaces around it, or thousands separators, a whole number is the ticket it names.
+    f.txtBContactName->setText("Saved");
+    f.txtBTicket->setText(QStringLiteral(" %1 ").arg(ticket));
+    f.cmdB_Click(0);
+    EXPECT_EQ(text("SELECT BContact FROM So WHERE SoNo = ?", {ticket}), "Saved");
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+}
+
+// A number typed into the ticket box that no order has yet ("Not Found"), then taken by another
+// station's new order before this one is saved: the save never writes over that order. It is
+// stored as a new ticket, whose number the user is told. Dup L under a typed number makes a copy
+// that is a new order of its own, and Clear never retires an order the form did not load.
+TEST_P(BillingFindTestBoth, ANumberTypedAheadNeverTakesAnotherStationsOrder)
+{
+    frmBilling f;
+    ui::ScriptedModals modals;
+    const int32_t first = takeOrder(f, "ACME01");
+    ASSERT_GT(first, 0);
+    userClick(f.cmdB[5]);
+
+    // The other station: a connection of its own, saving through the order save.
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    OrderSettings otherSettings = settings;
+    otherSettings.station = QStringLiteral("STN2");
+    auto otherSaves = [&] {
+        OrderScreen s = newOrder(QStringLiteral("JONESR"));
+        s.txtBContactName = QStringLiteral("Robert Jones");
+        OrderState st;
+        return SaveSO(*other, otherSettings, s, st).ticket;
+    };
+    auto storedOrder = [this](int32_t t) {
+        return values("SELECT * FROM So WHERE SoNo = ?", {t}) + values("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY id", {t}) +
+               values("SELECT * FROM SO_Waste WHERE SoNo = ? ORDER BY LineNo", {t}) +
+               values("SELECT Bal, LastSO FROM Customers WHERE CuRef = 'JONESR'");
+    };
+    auto typeAhead = [&](int32_t t) {
+        userClick(f.cmdB[5]);
+        f.txtBTicket->setText(QString::number(t));
+        leave(f.txtBTicket);
+        EXPECT_EQ(notice(f), QStringLiteral("Ticket %1 Not Found !").arg(t));
+    };
+    auto nextTicket = [this] { return int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1; };
+
+    struct Case {
+        const char* way;
+        bool dupLast; // Dup L pressed after the number was typed
+    };
+    for (const Case& c : {Case{"typed", false}, Case{"typed, then Dup L", true}}) {
+        SCOPED_TRACE(c.way);
+        const int32_t typed = nextTicket();
+        typeAhead(typed);
+        if (c.dupLast) {
+            // The copy is a new order of its own: the typed number goes.
+            f.txtBCustRef->setText("ACME01");
+            leave(f.txtBCustRef);
+            userClick(f.cmdBDupLastOrd);
+            EXPECT_EQ(notice(f), "Duplicated !");
+            EXPECT_EQ(f.txtBTicket->text(), "");
+        }
+        const int32_t theirs = otherSaves();
+        ASSERT_EQ(theirs, typed);
+        const QStringList theirsStored = storedOrder(theirs);
+        const long orders = count("So");
+        if (!c.dupLast)
+            modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so this order was saved as a new ticket: Ticket %2 !")
+                                 .arg(typed)
+                                 .arg(typed + 1),
+                             ui::vbOK, "Sales Orders", ui::vbInformation);
+        int32_t mine = 0;
+        if (c.dupLast) {
+            userClick(f.cmdB[0]);
+            mine = f.txtBTicket->text().toInt();
+        } else {
+            mine = takeOrder(f, "ACME01");
+        }
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(mine, typed + 1);
+        EXPECT_EQ(count("So"), orders + 1);
+        EXPECT_EQ(storedOrder(theirs), theirsStored);
+        EXPECT_EQ(text("SELECT CuRef FROM So WHERE SoNo = ?", {mine}), "ACME01");
+    }
+
+    // Clear on a form that loaded nothing: the other station's order is not retired.
+    const int32_t typed = nextTicket();
+    typeAhead(typed);
+    const int32_t theirs = otherSaves();
+    ASSERT_EQ(theirs, typed);
+    const QStringList theirsStored = storedOrder(theirs);
+    modals.expectMsg(QStringLiteral("Clear (delete) ticket %1 ?").arg(typed), ui::vbYes);
+    modals.expectMsg(QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared.").arg(typed), ui::vbOK, "Sales Orders");
+    userClick(f.cmdB[7]);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(storedOrder(theirs), theirsStored);
+    other->Close();
 }
 
 TEST_P(BillingFindTestBoth, ClearButtonRetiresTheTicketOnlyWhenConfirmed)

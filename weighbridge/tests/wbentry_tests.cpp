@@ -259,6 +259,49 @@ TEST_P(WBEntryTestBoth, TheTicketBoxReadsANumberWithSeparators)
     }
 }
 
+// A ticket box that holds neither nothing nor a whole number above 0 is refused at Save, with
+// nothing stored: read loosely, "-9" saved the entry again as a new ticket and "9 OR 1=1" over 9.
+TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
+{
+    weighbridge::Install(core::Subsystems());
+    core::Subsystems().FindCommand("mnuModules_WeighB")();
+    frmWBEntry* f = frmWBEntry::Instance();
+    ASSERT_TRUE(f);
+    f->cboCuRef->setEditText("ACME01");
+    testsupport::leave(f->cboCuRef);
+    f->cboSType->setEditText("2yd");
+    f->cboSW_0->setEditText("170504");
+    f->txtSDelDt->setText("05/03/2024");
+    f->txtSWasteWt->setText("2,700");
+    testsupport::click(f, "cmdSave");
+    ASSERT_EQ(f->lblErr->text(), "Saved!");
+    const QString ticket = f->txtBTicket->text();
+    auto stored = [this] {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT * FROM SO_Waste ORDER BY SoNo, LineNo") + values("SELECT * FROM SO_WBEntry ORDER BY SoNo") +
+               values("SELECT CuRef, Bal FROM Customers ORDER BY CuRef");
+    };
+    const QStringList before = stored();
+    const QString loose = ticket + " OR 1=1";
+    for (const QString& typed : {QStringLiteral("-") + ticket, QStringLiteral("'"), QStringLiteral("1e3"), QStringLiteral("0"),
+                                 QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose}) {
+        SCOPED_TRACE(typed.toStdString());
+        f->txtSFreeText->setText("Not to be saved");
+        f->txtBTicket->setText(typed);
+        testsupport::click(f, "cmdSave");
+        EXPECT_EQ(f->lblErr->text(), "Ticket Number must be a whole number !");
+        EXPECT_EQ(stored(), before);
+    }
+    // Spaces around a whole number are no fault.
+    f->txtBTicket->setText(" " + ticket + " ");
+    testsupport::click(f, "cmdSave");
+    EXPECT_EQ(f->lblErr->text(), "Saved!");
+    EXPECT_EQ(count("So"), 1);
+    EXPECT_EQ(scalar("SELECT DNotes FROM So WHERE SoNo = ?", {vb::Variant(ticket.toInt())}).toString(), "Not to be saved");
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 {
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
