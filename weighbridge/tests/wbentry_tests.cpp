@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/subsystems.h"
 #include "testsupport/backends.h"
+#include "ui/scripted.h"
 #include "weighbridge/frmWBEntry.h"
 #include "weighbridge/install.h"
 #include "weighbridge/wbentry.h"
@@ -283,6 +284,7 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
     };
     const QStringList before = stored();
     const QString loose = ticket + " OR 1=1";
+    ui::ScriptedModals none; // a box would be a save gone through
     for (const QString& typed : {QStringLiteral("-") + ticket, QStringLiteral("'"), QStringLiteral("1e3"), QStringLiteral("0"),
                                  QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose}) {
         SCOPED_TRACE(typed.toStdString());
@@ -291,6 +293,7 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
         testsupport::click(f, "cmdSave");
         EXPECT_EQ(f->lblErr->text(), "Ticket Number must be a whole number !");
         EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     // Spaces around a whole number are no fault.
     f->txtBTicket->setText(" " + ticket + " ");
