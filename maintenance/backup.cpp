@@ -14,9 +14,11 @@
 #include "sys/system.h"
 #include "vb/vb.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
@@ -646,10 +648,140 @@ QString AddCompanies(std::vector<BackupEntry>& entries, const CompanyPlace& inUs
     return QString();
 }
 
+QString BackupCheckPrefix(const QString& uri)
+{
+    const QByteArray name = schema::ServerDatabaseName(uri).toUtf8();
+    // The name's start, cut between characters; the hash of the whole name tells apart two
+    // companies whose names begin alike.
+    qsizetype cut = std::min<qsizetype>(name.size(), 24);
+    while (cut > 0 && cut < name.size() && (uchar(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(8);
+    return QString::fromUtf8(name.left(cut)) + QLatin1Char('_') + QString::fromLatin1(hash) + QStringLiteral("_check_");
+}
+
+namespace {
+
+constexpr int kCheckRandomLength = 10;
+
+// The random part of a scratch database's name.
+bool isCheckRandom(const QString& text)
+{
+    static const QRegularExpression random(QStringLiteral("^[a-z0-9]{%1}$").arg(kCheckRandomLength));
+    return random.match(text).hasMatch();
+}
+
+// The advisory lock a run holds on its scratch database's name, as the (class, key) pair the
+// server takes: a class of its own, apart from the data layer's writers' lock.
+constexpr int kBackupCheckLockClass = 0x43564243;
+
+QStringList checkLockKey(const QString& scratchName)
+{
+    const QByteArray hash = QCryptographicHash::hash(scratchName.toUtf8(), QCryptographicHash::Sha256);
+    qint32 key = 0;
+    std::memcpy(&key, hash.constData(), sizeof key);
+    return {QString::number(kBackupCheckLockClass), QString::number(key)};
+}
+
+bool tryCheckLock(schema::ServerSession& lock, const QString& scratchName)
+{
+    return lock.Value(QStringLiteral("SELECT pg_try_advisory_lock($1::int, $2::int)"), checkLockKey(scratchName)) ==
+           QLatin1String("t");
+}
+
+void releaseCheckLock(schema::ServerSession& lock, const QString& scratchName)
+{
+    lock.Exec(QStringLiteral("SELECT pg_advisory_unlock($1::int, $2::int)"), checkLockKey(scratchName));
+}
+
+// A session where databases are made and dropped, its waits for the server's locks bounded.
+std::unique_ptr<schema::ServerSession> maintenanceSession(const QString& uri, const QString& purpose)
+{
+    const QString maintenance = QStringLiteral("postgres");
+    auto s = std::make_unique<schema::ServerSession>(
+        schema::WithServerDatabase(uri, maintenance),
+        QStringLiteral("%1 (through the server's maintenance database %2)").arg(purpose, maintenance));
+    s->Exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, db::BusyWaitLimit())));
+    return s;
+}
+
+// The company's scratch databases left by runs that are gone: each whose lock this session takes
+// is dropped (whatever still hangs on to it is the dead run's), each whose lock a live run holds
+// is kept. The earlier version's single one goes only when nothing is connected to it: a run of
+// that version may be using it. own is this run's, never swept.
+void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const QString& own)
+{
+    const QString prefix = BackupCheckPrefix(uri);
+    auto server = maintenanceSession(uri, QStringLiteral("to clear the backup check's leftovers"));
+    const auto rows = server->Rows(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, length($1::text)) = $1::text ORDER BY 1"),
+                                   {prefix});
+    for (const QStringList& row : rows) {
+        const QString name = row.at(0);
+        if (name == own || !isCheckRandom(name.mid(prefix.size())))
+            continue;
+        try {
+            if (!tryCheckLock(lock, name))
+                continue;
+        } catch (const std::exception& e) {
+            qWarning("Backup: cannot ask whether %s is in use: %s", qPrintable(name), e.what());
+            continue;
+        }
+        try {
+            server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server->Quote(name)));
+        } catch (const std::exception& e) {
+            qWarning("Backup: cannot drop the check database %s left by an earlier run: %s", qPrintable(name), e.what());
+        }
+        releaseCheckLock(lock, name);
+    }
+    const QString earlier = schema::ServerDatabaseName(uri).left(40) + QStringLiteral("_backup_check");
+    try {
+        server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(server->Quote(earlier)));
+    } catch (const std::exception& e) {
+        qWarning("Backup: the check database %s of an earlier version is kept: %s", qPrintable(earlier), e.what());
+    }
+}
+
+} // namespace
+
 QString BackupCheckDatabase(const QString& uri)
 {
-    // Server names are at most 63 bytes long.
-    return schema::WithServerDatabase(uri, schema::ServerDatabaseName(uri).left(40) + QStringLiteral("_backup_check"));
+    QString random;
+    for (int i = 0; i < kCheckRandomLength; ++i)
+        random += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::system()->bounded(36)]);
+    return schema::WithServerDatabase(uri, BackupCheckPrefix(uri) + random);
+}
+
+BackupCheckScratch::BackupCheckScratch(const QString& uri)
+{
+    // Advisory locks belong to the database the session is on: every run takes them on the
+    // company's.
+    m_lock = std::make_unique<schema::ServerSession>(uri);
+    // A name another live run's lock shares (a key alike) is passed over for another.
+    QString name;
+    for (int attempt = 0; attempt < 5 && name.isEmpty(); ++attempt) {
+        const QString candidate = schema::ServerDatabaseName(BackupCheckDatabase(uri));
+        if (tryCheckLock(*m_lock, candidate))
+            name = candidate;
+    }
+    if (name.isEmpty())
+        throw db::DbError(QStringLiteral("No name is free for the backup check's scratch database"));
+    dropCheckLeftovers(uri, *m_lock, name);
+    auto server = maintenanceSession(uri, QStringLiteral("to make the backup check's database %1").arg(name));
+    // As the company's own database is made (schema::CreateServerDatabase).
+    server->Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                     .arg(server->Quote(name)));
+    m_uri = schema::WithServerDatabase(uri, name);
+}
+
+BackupCheckScratch::~BackupCheckScratch()
+{
+    // Its lock goes with the session, after it: a database not dropped here is a later run's to drop.
+    try {
+        auto server = maintenanceSession(m_uri, QStringLiteral("to drop the backup check's database"));
+        server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server->Quote(schema::ServerDatabaseName(m_uri))));
+    } catch (const std::exception& e) {
+        qWarning("Backup: cannot drop the check database: %s", e.what());
+    }
 }
 
 namespace {
@@ -672,30 +804,16 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
                         const std::vector<std::pair<QString, long long>>& counts)
 {
     try {
-        const QString scratch = BackupCheckDatabase(uri);
-        // One left by a run that was killed goes first.
-        schema::DropServerDatabase(scratch);
-        schema::CreateServerDatabase(scratch);
-        struct Drop {
-            QString uri;
-            ~Drop()
-            {
-                try {
-                    schema::DropServerDatabase(uri);
-                } catch (const std::exception& e) {
-                    qWarning("Backup: cannot drop the check database: %s", e.what());
-                }
-            }
-        } drop{scratch};
+        const BackupCheckScratch scratch(uri);
         const sys::ProgramRun restore = sys::RunProgram(
             QStringLiteral("pg_restore"), {QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
                                            QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-                                           QStringLiteral("--dbname=") + scratch, dumpFile});
+                                           QStringLiteral("--dbname=") + scratch.uri(), dumpFile});
         if (!restore.ok())
             return programProblem(QStringLiteral("The dump does not restore"), restore);
         std::vector<std::pair<QString, long long>> restored;
         {
-            schema::ServerSession check(scratch);
+            schema::ServerSession check(scratch.uri());
             restored = schema::ServerTableCounts(check);
         }
         std::map<QString, long long> got(restored.begin(), restored.end());

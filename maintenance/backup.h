@@ -11,7 +11,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace schema {
+class ServerSession;
+}
 
 namespace maintenance {
 
@@ -152,16 +157,44 @@ QString SnapshotFile(const QString& file, const QString& snapshot);
 // A server database's snapshot: pg_dump's custom format, taken in one snapshot of the database
 // whose every table's row count is noted at the same moment, the tables each station makes for
 // itself (DM_<station> ...) left out and unread; then checked by restoring it
-// (pg_restore) into a scratch database beside it ("<database>_backup_check", made afresh and
-// dropped afterwards) and comparing every table's count. Both programs get an argument list and
-// the server name, never a password (libpq finds it). Returns "" or what went wrong.
+// (pg_restore) into a scratch database of the run's own beside it (BackupCheckScratch) and
+// comparing every table's count. Both programs get an argument list and the server name, never a
+// password (libpq finds it). Returns "" or what went wrong.
 QString DumpServerDatabase(const QString& uri, const QString& dumpFile);
-// The check on its own: dumpFile restored into the scratch database beside uri's has exactly the
-// tables and row counts given. "" or what is wrong.
+// The check on its own: dumpFile restored into a scratch database of its own beside uri's has
+// exactly the tables and row counts given. "" or what is wrong.
 QString CheckServerDump(const QString& uri, const QString& dumpFile,
                         const std::vector<std::pair<QString, long long>>& counts);
-// The scratch database the check restores into.
+
+// The check's scratch databases of the company database uri names are named
+// "<prefix><10 random letters and digits>", the prefix being "<the database's name, its first 24
+// bytes>_<8 hex digits of a hash of its whole name>_check_": every run checks in one of its own,
+// since stations of a server company do not share cv.lck, and two companies whose names begin
+// alike never share a prefix. At most 50 bytes, within the server's 63.
+QString BackupCheckPrefix(const QString& uri);
+// A new scratch database's server name (another at every call); nothing is made.
 QString BackupCheckDatabase(const QString& uri);
+
+// The scratch database of one check, made on construction and dropped on destruction. From
+// before it is made until after it is dropped, a session on the company database holds an
+// advisory lock keyed on its name: a scratch database of the company whose lock can be taken
+// belongs to a run that is gone (killed) and is dropped here before this one is made; one whose
+// lock is held belongs to a live run and is left alone. The single one an earlier version made
+// ("<database>_backup_check") is dropped too, unless something is connected to it. Every wait
+// for the server's locks is bounded. DbError when it cannot be made.
+class BackupCheckScratch {
+public:
+    explicit BackupCheckScratch(const QString& uri);
+    ~BackupCheckScratch();
+    BackupCheckScratch(const BackupCheckScratch&) = delete;
+    BackupCheckScratch& operator=(const BackupCheckScratch&) = delete;
+    // The scratch database's server name.
+    const QString& uri() const { return m_uri; }
+
+private:
+    std::unique_ptr<schema::ServerSession> m_lock;
+    QString m_uri;
+};
 
 // Writes the archive of entries to archivePath for owner: each entry's snapshot taken into
 // workFolder (marked as owner's; onEntry told first), the archive built there with owner in its

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A station killed (kill -9) while its backup of a server company checks the dump: the check's
 # pg_restore ends with it, within seconds, where it went on restoring on the server. The next
-# backup goes through and takes away the scratch database the killed one left.
+# backup goes through and takes away the scratch database the killed one left, and the one an
+# earlier version would have left.
 #
 #   backup_killed_during_check.sh <program folder> <cvsetup> <cv_backup_run> <file holding the server's maintenance URI>
 #
@@ -15,12 +16,19 @@ uri=${CV_PG_URI:-$(cat "$4")}
 dir=$(mktemp -d)
 db="killedcheck_$(date +%s)_$$"
 target="${uri%/*}/$db"
+# The company's scratch databases: its name's first 24 bytes, a hash of its whole name.
+scratch="$(printf %s "$db" | cut -c1-24)_$(printf %s "$db" | sha256sum | cut -c1-8)_check_"
+scratches() {
+    psql "$uri" -qAtc "SELECT datname FROM pg_database WHERE left(datname, length('$scratch')) = '$scratch' ORDER BY 1"
+}
+# The single one an earlier version made.
+earlier="${db}_backup_check"
 station=""
 restore=""
 cleanup() {
     [ -z "$station" ] || kill -9 "$station" 2>/dev/null || true
     [ -z "$restore" ] || kill -9 "$restore" 2>/dev/null || true
-    for d in "$db" "${db}_backup_check"; do
+    for d in $(scratches 2>/dev/null) "$earlier" "$db"; do
         psql "$uri" -qAtc "DROP DATABASE IF EXISTS $d WITH (FORCE)" >/dev/null 2>&1 || true
     done
     rm -rf "$dir"
@@ -66,9 +74,26 @@ done
 ! running "$restore" || fail "the check's pg_restore goes on after the station was killed"
 restore=""
 
+# The killed run left its scratch database; its session on the server, holding that database's
+# lock, ends as the server sees the station gone.
+left=$(scratches)
+[ "$(echo "$left" | grep -c .)" = 1 ] || fail "the killed run left no one scratch database: \"$left\""
+locks() {
+    psql "$target" -qAtc "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+}
+for i in $(seq 1 100); do
+    [ "$(locks)" = 0 ] && break
+    sleep 0.1
+done
+[ "$(locks)" = 0 ] || fail "the killed run's session on the server still holds its lock"
+# An earlier version's scratch database, left by its killed run too.
+psql "$uri" -qAtc "CREATE DATABASE $earlier" >/dev/null || fail "cannot make the earlier version's scratch database"
+
 # The next backup, with the real pg_restore, goes through and leaves no scratch database.
 (cd "$dir/program" && timeout 300 ./cv_backup_run "$dir/backups") >"$dir/next.out" 2>&1 ||
     fail "the next backup failed: $(cat "$dir/next.out")"
-[ "$(psql "$uri" -qAtc "SELECT count(*) FROM pg_database WHERE datname = '${db}_backup_check'")" = 0 ] ||
-    fail "the scratch database is left"
+left=$(scratches)
+[ -z "$left" ] || fail "scratch databases are left: $left"
+[ "$(psql "$uri" -qAtc "SELECT count(*) FROM pg_database WHERE datname = '$earlier'")" = 0 ] ||
+    fail "the earlier version's scratch database is left"
 echo "backup_killed_during_check: ok"

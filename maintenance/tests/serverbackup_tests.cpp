@@ -47,6 +47,23 @@ bool serverDatabaseExists(const QString& uri)
                    {schema::ServerDatabaseName(uri)}) == QLatin1String("1");
 }
 
+// The check's scratch databases of the company uri names that are on the server.
+QStringList checkDatabases(const QString& uri)
+{
+    schema::ServerSession s(schema::WithServerDatabase(uri, QStringLiteral("postgres")));
+    QStringList out;
+    for (const QStringList& row : s.Rows(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, length($1::text)) = $1::text ORDER BY 1"),
+                                         {BackupCheckPrefix(uri)}))
+        out << row.at(0);
+    return out;
+}
+
+void makeDatabase(const QString& uri)
+{
+    schema::ServerSession s(schema::WithServerDatabase(uri, QStringLiteral("postgres")));
+    s.Exec(QStringLiteral("CREATE DATABASE %1").arg(s.Quote(schema::ServerDatabaseName(uri))));
+}
+
 // A small company-shaped database on the server: a table with awkward values, an empty one and a
 // counter that has moved on.
 class ServerBackupTest : public ::testing::Test {
@@ -69,7 +86,7 @@ TEST_F(ServerBackupTest, DumpRestoresByTheDocumentedCommandsToTheSameRows)
 {
     const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
     ASSERT_EQ(DumpServerDatabase(sdb.uri(), dump), QString());
-    EXPECT_FALSE(serverDatabaseExists(BackupCheckDatabase(sdb.uri()))) << "the check's scratch database is dropped";
+    EXPECT_EQ(checkDatabases(sdb.uri()), QStringList()) << "the check's scratch database is dropped";
 
     testsupport::ScratchServerDatabase restored;
     const sys::ProgramRun run = sys::RunProgram(
@@ -121,8 +138,73 @@ TEST_F(ServerBackupTest, CheckRefusesADumpThatDoesNotMatch)
             EXPECT_TRUE(problem.startsWith(c.problem)) << c.name << ": " << problem.toStdString();
         else
             EXPECT_EQ(problem, QString()) << c.name;
-        EXPECT_FALSE(serverDatabaseExists(BackupCheckDatabase(sdb.uri()))) << c.name;
+        EXPECT_EQ(checkDatabases(sdb.uri()), QStringList()) << c.name;
     }
+}
+
+// Every run's scratch database has a name of its own, within the server's 63 bytes, beginning with
+// its company's prefix, which no other company shares, even one whose name begins alike.
+TEST(BackupCheckNames, AreEachRunsOwnAndTheCompanys)
+{
+    const QString server = QStringLiteral("postgresql://office@dbserver:5432/skips");
+    const QString first = BackupCheckDatabase(server);
+    EXPECT_NE(first, BackupCheckDatabase(server));
+    EXPECT_TRUE(schema::ServerDatabaseName(first).startsWith(BackupCheckPrefix(server))) << first.toStdString();
+    EXPECT_TRUE(BackupCheckPrefix(server).startsWith(QStringLiteral("skips_")));
+
+    // 63 bytes, its 24th byte inside a character: the cut falls before it.
+    const QString longest = QLatin1Char('a') + QString(QChar(0x00FF)).repeated(31);
+    const QString company = schema::WithServerDatabase(server, longest);
+    EXPECT_LE(schema::ServerDatabaseName(BackupCheckDatabase(company)).toUtf8().size(), 63);
+    EXPECT_TRUE(BackupCheckPrefix(company).startsWith(longest.left(12) + QLatin1Char('_'))) << BackupCheckPrefix(company).toStdString();
+    const QString alike = schema::WithServerDatabase(server, longest.left(30) + QLatin1Char('b'));
+    EXPECT_NE(BackupCheckPrefix(company), BackupCheckPrefix(alike));
+    EXPECT_FALSE(BackupCheckPrefix(company).startsWith(BackupCheckPrefix(alike)));
+}
+
+// Each run makes its scratch database and clears the leftovers of runs that are gone: one whose
+// run is alive (its lock held) stays, one of a killed run (no lock) and the single one an earlier
+// version made go, and another company's stays, its name beginning alike.
+TEST(BackupCheckScratchDatabases, OfLiveRunsStayLeftoversGo)
+{
+    testsupport::ScratchServerDatabase sdb;
+    // Two companies whose names have their first 24 bytes alike.
+    const QString company = schema::WithServerDatabase(sdb.uri(), sdb.name() + QStringLiteral("_north_yard_skips"));
+    const QString otherCompany = schema::WithServerDatabase(sdb.uri(), sdb.name() + QStringLiteral("_north_yard_skips2"));
+    ASSERT_EQ(schema::ServerDatabaseName(company).left(24), schema::ServerDatabaseName(otherCompany).left(24));
+    struct Drop {
+        QStringList uris;
+        ~Drop()
+        {
+            for (const QString& uri : uris)
+                testsupport::ExecOnServer(schema::WithServerDatabase(uri, QStringLiteral("postgres")),
+                                          QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(schema::ServerDatabaseName(uri)));
+        }
+    } drop;
+    drop.uris << company;
+    makeDatabase(company);
+    const QString killed = BackupCheckDatabase(company);
+    const QString earlier = schema::WithServerDatabase(company, schema::ServerDatabaseName(company).left(40) + QStringLiteral("_backup_check"));
+    const QString other = BackupCheckDatabase(otherCompany);
+    drop.uris << killed << earlier << other;
+    for (const QString& uri : {killed, earlier, other})
+        makeDatabase(uri);
+    {
+        BackupCheckScratch live(company);
+        EXPECT_EQ(checkDatabases(company), QStringList({schema::ServerDatabaseName(live.uri())}));
+        EXPECT_FALSE(serverDatabaseExists(earlier));
+        makeDatabase(killed);
+        {
+            BackupCheckScratch next(company);
+            EXPECT_NE(next.uri(), live.uri());
+            QStringList both{schema::ServerDatabaseName(live.uri()), schema::ServerDatabaseName(next.uri())};
+            both.sort();
+            EXPECT_EQ(checkDatabases(company), both) << "the live run's is kept, the killed run's dropped";
+        }
+        EXPECT_EQ(checkDatabases(company), QStringList({schema::ServerDatabaseName(live.uri())}));
+    }
+    EXPECT_EQ(checkDatabases(company), QStringList());
+    EXPECT_TRUE(serverDatabaseExists(other)) << "another company's scratch database is its own";
 }
 
 // The archive holds the checked dump beside the files; a server database that cannot be dumped
