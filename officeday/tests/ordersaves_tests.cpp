@@ -4,6 +4,7 @@
 // every price line is removed saves. Each on a fresh demonstration company, on both backends.
 #include "core/formhelpers.h"
 #include "core/globals.h"
+#include "core/orderrow.h"
 #include "core/notice.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -216,11 +217,14 @@ TEST_P(OrderSavesBoth, OrdersOfAnotherKindAreRefusedAndKeepEverything)
             EXPECT_EQ(f->txtBTicket->text(), QString()) << "the form is emptied";
             EXPECT_EQ(f->txtBCustRef->text(), QString());
         }
-        // The routines themselves, with the ticket in the box: the save and the clear refuse.
+        // The routines themselves, with the ticket in the box of a form holding it as loaded: the
+        // save and the clear refuse. (A form holding no loaded order stores a new ticket instead.)
         {
             sales::OrderScreen s = order(QStringLiteral("ACME01"));
             s.txtBTicket = c.ticket;
             sales::OrderState st;
+            st.mbNewOrder = false;
+            st.msLoadedStamp = core::OrderStamp(db(), c.ticket);
             try {
                 sales::SaveSO(db(), sales::LoadedOrderSettings(), s, st);
                 ADD_FAILURE() << "saved over " << c.name;
