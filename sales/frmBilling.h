@@ -370,6 +370,9 @@ public:
     // The save of the action buttons: refused with a message when the billing address or the
     // customer reference is missing; true when the order was stored and is shown as stored.
     bool SaveShownOrder();
+    // Whether the ticket box is empty or holds a whole number above 0; if not, says so (a save,
+    // print or clear would read another ticket from it) and puts the focus there.
+    bool TicketBoxHoldsAWholeNumber();
 
     // ---- distance: addresses, maps, distances, section jumps (frmBilling_address.cpp, ...) ---
     void ConnectDistance();

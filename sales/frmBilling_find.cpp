@@ -109,13 +109,6 @@ std::unique_ptr<db::Recordset> openFormSearch(const customers::Search& search)
     return customers::OpenSearch(*gDB, search);
 }
 
-// A ticket typed as a whole number, thousands separators allowed (0 for none); nullopt for
-// anything else.
-std::optional<int32_t> typedTicket(const QString& text)
-{
-    return core::WholeTicketNumber(text);
-}
-
 bool orderExists(int32_t ticket)
 {
     return gDB->Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(ticket)}).has_value();
@@ -217,13 +210,19 @@ void frmBilling::RememberShown()
         unsaved->Remember();
 }
 
+bool frmBilling::TicketBoxHoldsAWholeNumber()
+{
+    if (core::WholeTicketNumber(txtBTicket->text()))
+        return true;
+    ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+    txtBTicket->setFocus();
+    return false;
+}
+
 bool frmBilling::SaveShownOrder()
 {
-    if (!typedTicket(txtBTicket->text())) {
-        ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
-        txtBTicket->setFocus();
+    if (!TicketBoxHoldsAWholeNumber())
         return false;
-    }
     OrderScreen s = ReadScreen();
     if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
         ui::MsgBox(QStringLiteral("Billing Address is Blank !\r\nDetails NOT Saved !"), ui::vbExclamation, QStringLiteral("Sales Orders"));
@@ -334,7 +333,7 @@ void frmBilling::txtBTicket_LostFocus()
 {
     if (mbOrderBusy || mbButtonBusy)
         return;
-    const auto ticket = typedTicket(txtBTicket->text());
+    const auto ticket = core::WholeTicketNumber(txtBTicket->text());
     if (!ticket) {
         ShowNotice(core::NotAWholeTicketNumber(), 10);
         return;
@@ -428,7 +427,7 @@ void frmBilling::cmdBExchange_Click()
     const QString ref = txtBCustRef->text();
     if (ref.isEmpty())
         return;
-    const int32_t onScreen = typedTicket(txtBTicket->text()).value_or(0);
+    const int32_t onScreen = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
     if (!gDB->Row(QStringLiteral("SELECT CuRef FROM SO WHERE CuRef = ? AND SoNo <> ?"), {vb::Variant(ref), vb::Variant(onScreen)})) {
         ShowNotice(kNotFound, 10);
         txtBCustRef->setFocus();
@@ -487,10 +486,9 @@ void frmBilling::cmdB_Click(int index)
     bool clearTicket = flag(8);
     // Read loosely, the ticket box would have another ticket saved, printed or cleared ("-1" a
     // new one, "9 OR 1=1" ticket 9): only an empty box or a whole number goes on.
-    if ((save || printing || clearTicket) && !typedTicket(txtBTicket->text())) {
+    if ((save || printing || clearTicket) && !core::WholeTicketNumber(txtBTicket->text())) {
         wait.restore();
-        ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
-        txtBTicket->setFocus();
+        TicketBoxHoldsAWholeNumber();
         return;
     }
     // Closing without saving, or clearing by Esc, asks first about edits not saved, before
@@ -522,7 +520,7 @@ void frmBilling::cmdB_Click(int index)
             // order as it is stored now.
             lblFieldHelp->setText(help);
             if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
-                loadTicket(*this, typedTicket(txtBTicket->text()).value_or(0));
+                loadTicket(*this, core::WholeTicketNumber(txtBTicket->text()).value_or(0));
             clearTicket = false;
             refused = true;
         } catch (...) {
@@ -538,7 +536,7 @@ void frmBilling::cmdB_Click(int index)
 
     if (clearTicket) {
         // Retiring a saved order gives back its balance and its number: only when confirmed.
-        const int32_t ticket = typedTicket(txtBTicket->text()).value_or(0);
+        const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
         if (ticket > 0 && retirable(ticket)) {
             wait.restore();
             if (!Confirm(QStringLiteral("Clear (delete) ticket %1 ?").arg(ticket), QStringLiteral("Sales Orders"), true)) {

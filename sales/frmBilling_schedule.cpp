@@ -7,7 +7,6 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
-#include "core/ticketbox.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
@@ -134,11 +133,8 @@ void frmBilling::cboPType_Click()
 void frmBilling::cmdUpdPymt_Click()
 {
     // Read loosely, the box would name another ticket than the order loaded.
-    if (!core::WholeTicketNumber(txtBTicket->text())) {
-        ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Sales Orders"));
-        txtBTicket->setFocus();
+    if (!TicketBoxHoldsAWholeNumber())
         return;
-    }
     ui::WaitCursor hourglass;
     OrderScreen s = ReadScreen();
     bool saved = false;

@@ -121,8 +121,8 @@ bool holdsOrder(db::Database& d, int32_t ticket)
 SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     // A form holding no loaded order never writes over a stored one. A number typed into the box
-    // that another station's new order has taken since (or a ticket Dup L left in the box) names
-    // somebody else's order: this one gets a ticket of its own, and the user is told its number.
+    // that another station's new order has taken since names somebody else's order: this one
+    // gets a ticket of its own, and the user is told its number.
     int32_t takenTicket = 0;
     if (st.mbNewOrder && s.txtBTicket > 0 && holdsOrder(d, s.txtBTicket)) {
         takenTicket = s.txtBTicket;
@@ -494,7 +494,7 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
         return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
     // Otherwise it works from the order as stored, and only when it is what the form loaded: a
     // form holding no loaded order never retires one (a number typed ahead that another station's
-    // order has taken since, a ticket Dup L left in the box).
+    // order has taken since).
     if (st.mbNewOrder)
         return refuse(QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared. Load it first to clear it.").arg(ticket));
     RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
