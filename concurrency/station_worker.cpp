@@ -22,6 +22,9 @@
 // hold:     stands in for an invoice run: takes the save lock, registers "the invoice run on
 //           station <station>", opens a write transaction, writes, keeps it for count ms and lets
 //           the lock go with its commit.
+// note:     stands in for a backup taking its snapshot: registers "the backup on station
+//           <station>" beside the database, prints "noted" and keeps it for count ms (the tests
+//           kill it meanwhile, as a station dies).
 // startsave: a station starting up and saving at once, as others work: reads a setting it does
 //           not have yet (which adds it), then saves "N = N + 1" on Tally under the save lock.
 //           Prints the milliseconds it waited.
@@ -204,6 +207,11 @@ int main(int argc, char** argv)
             std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
             ReleaseSystemLockWith(*gDB, station);
             tx.Commit();
+        } else if (mode == QLatin1String("note")) {
+            const db::BusyWork work(path, QStringLiteral("the backup on station %1").arg(station));
+            std::printf("noted\n");
+            std::fflush(stdout);
+            QThread::msleep(ulong(count));
         } else if (mode == QLatin1String("startsave")) {
             SetSystemLockQuestionDelay(600000);
             GetOpt(station, QStringLiteral("StartedOnce"));

@@ -705,19 +705,51 @@ std::unique_ptr<schema::ServerSession> maintenanceSession(const QString& uri, co
     return s;
 }
 
-// The company's scratch databases left by runs that are gone: each whose lock this session takes
-// is dropped (whatever still hangs on to it is the dead run's), each whose lock a live run holds
-// is kept. The earlier version's single one goes only when nothing is connected to it: a run of
-// that version may be using it. own is this run's, never swept.
+// Whether the database is one a backup run of the company made: named so, and carrying its mark.
+bool markedScratch(schema::ServerSession& server, const QString& name, const QString& companyName)
+{
+    return server.Value(QStringLiteral("SELECT coalesce(shobj_description(oid, 'pg_database'), '') FROM pg_database WHERE datname = $1"),
+                        {name}) == BackupCheckMark(name, companyName);
+}
+
+// Drops a scratch database of the company, never one without its mark. A plain drop first: it
+// asks autovacuum's workers in it to stop, which FORCE may not do for a role that is not a
+// superuser. FORCE only when sessions are still in it (a killed run's restore, or this run's own
+// just closing), and a plain drop once more after. "" when it is gone, else why not.
+QString dropScratch(schema::ServerSession& server, const QString& name, const QString& companyName)
+{
+    if (!db::DatabaseNameProblem(name).isEmpty())
+        return QStringLiteral("its name is longer than the server keeps");
+    QString why;
+    for (const bool force : {false, true, false}) {
+        try {
+            if (!markedScratch(server, name, companyName))
+                return server.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {name}) == QLatin1String("0")
+                           ? QString()
+                           : QStringLiteral("it does not carry the backup's mark");
+            server.Exec(QStringLiteral("DROP DATABASE %1%2").arg(server.Quote(name), force ? QStringLiteral(" WITH (FORCE)") : QString()));
+            return QString();
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what()).trimmed();
+        }
+    }
+    return why;
+}
+
+// The company's scratch databases left by runs that are gone: each carrying the mark whose lock
+// this session takes is dropped (whatever still hangs on to it is the dead run's), each whose
+// lock a live run holds is kept, and a database without the mark is never touched. own is this
+// run's, never swept.
 void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const QString& own)
 {
     const QString prefix = BackupCheckPrefix(uri);
+    const QString company = schema::ServerDatabaseName(uri);
     auto server = maintenanceSession(uri, QStringLiteral("to clear the backup check's leftovers"));
     const auto rows = server->Rows(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, length($1::text)) = $1::text ORDER BY 1"),
                                    {prefix});
     for (const QStringList& row : rows) {
         const QString name = row.at(0);
-        if (name == own || !isCheckRandom(name.mid(prefix.size())))
+        if (name == own || !isCheckRandom(name.mid(prefix.size())) || !markedScratch(*server, name, company))
             continue;
         try {
             if (!tryCheckLock(lock, name))
@@ -726,22 +758,20 @@ void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const Q
             qWarning("Backup: cannot ask whether %s is in use: %s", qPrintable(name), e.what());
             continue;
         }
-        try {
-            server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server->Quote(name)));
-        } catch (const std::exception& e) {
-            qWarning("Backup: cannot drop the check database %s left by an earlier run: %s", qPrintable(name), e.what());
-        }
+        const QString why = dropScratch(*server, name, company);
+        if (!why.isEmpty())
+            qWarning("Backup: cannot drop the check database %s left by an earlier run: %s", qPrintable(name), qPrintable(why));
         releaseCheckLock(lock, name);
-    }
-    const QString earlier = schema::ServerDatabaseName(uri).left(40) + QStringLiteral("_backup_check");
-    try {
-        server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(server->Quote(earlier)));
-    } catch (const std::exception& e) {
-        qWarning("Backup: the check database %s of an earlier version is kept: %s", qPrintable(earlier), e.what());
     }
 }
 
 } // namespace
+
+QString BackupCheckMark(const QString& scratchName, const QString& companyName)
+{
+    return QStringLiteral("Corvane backup check %1 of the company database %2: made by a backup run, dropped at its end")
+        .arg(scratchName, companyName);
+}
 
 QString BackupCheckDatabase(const QString& uri)
 {
@@ -751,7 +781,7 @@ QString BackupCheckDatabase(const QString& uri)
     return schema::WithServerDatabase(uri, BackupCheckPrefix(uri) + random);
 }
 
-BackupCheckScratch::BackupCheckScratch(const QString& uri)
+BackupCheckScratch::BackupCheckScratch(const QString& uri) : m_company(schema::ServerDatabaseName(uri))
 {
     // Advisory locks belong to the database the session is on: every run takes them on the
     // company's.
@@ -765,23 +795,56 @@ BackupCheckScratch::BackupCheckScratch(const QString& uri)
     }
     if (name.isEmpty())
         throw db::DbError(QStringLiteral("No name is free for the backup check's scratch database"));
+    if (const QString problem = db::DatabaseNameProblem(name); !problem.isEmpty())
+        throw db::DbError(problem);
     dropCheckLeftovers(uri, *m_lock, name);
     auto server = maintenanceSession(uri, QStringLiteral("to make the backup check's database %1").arg(name));
     // As the company's own database is made (schema::CreateServerDatabase).
     server->Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
                      .arg(server->Quote(name)));
     m_uri = schema::WithServerDatabase(uri, name);
+    // Marked at once: what a later run sweeps is only what carries the mark.
+    try {
+        server->Exec(server->Value(QStringLiteral("SELECT format('COMMENT ON DATABASE %I IS %L', $1::text, $2::text)"),
+                                   {name, BackupCheckMark(name, m_company)}));
+    } catch (const std::exception& e) {
+        const QString why = QString::fromUtf8(e.what()).trimmed();
+        // Made by this run a moment ago: dropped as it stands, no other run knows it.
+        try {
+            server->Exec(QStringLiteral("DROP DATABASE %1").arg(server->Quote(name)));
+        } catch (const std::exception& d) {
+            qWarning("Backup: cannot drop the check database %s it could not mark: %s", qPrintable(name), d.what());
+        }
+        throw db::DbError(QStringLiteral("Cannot mark the backup check's database %1: %2").arg(name, why));
+    }
+}
+
+QString BackupCheckScratch::Drop()
+{
+    if (m_done || m_uri.isEmpty())
+        return QString();
+    const QString name = schema::ServerDatabaseName(m_uri);
+    QString why;
+    try {
+        auto server = maintenanceSession(m_uri, QStringLiteral("to drop the backup check's database"));
+        why = dropScratch(*server, name, m_company);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what()).trimmed();
+    }
+    m_done = true;
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral("The backup check's scratch database %1 on the server could not be dropped (%2). The next "
+                          "backup of the company drops it.")
+        .arg(name, why.simplified());
 }
 
 BackupCheckScratch::~BackupCheckScratch()
 {
     // Its lock goes with the session, after it: a database not dropped here is a later run's to drop.
-    try {
-        auto server = maintenanceSession(m_uri, QStringLiteral("to drop the backup check's database"));
-        server->Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server->Quote(schema::ServerDatabaseName(m_uri))));
-    } catch (const std::exception& e) {
-        qWarning("Backup: cannot drop the check database: %s", e.what());
-    }
+    const QString why = Drop();
+    if (!why.isEmpty())
+        qWarning("Backup: %s", qPrintable(why));
 }
 
 namespace {
@@ -801,19 +864,36 @@ QString programProblem(const QString& what, const sys::ProgramRun& run)
 } // namespace
 
 QString CheckServerDump(const QString& uri, const QString& dumpFile,
-                        const std::vector<std::pair<QString, long long>>& counts)
+                        const std::vector<std::pair<QString, long long>>& counts, QString* leftBehind)
 {
+    std::optional<BackupCheckScratch> scratch;
+    // The scratch database goes however the check ends; one that stays is said.
+    struct DropAtEnd {
+        std::optional<BackupCheckScratch>& scratch;
+        QString* leftBehind;
+        ~DropAtEnd()
+        {
+            if (!scratch)
+                return;
+            const QString why = scratch->Drop();
+            if (!why.isEmpty()) {
+                qWarning("Backup: %s", qPrintable(why));
+                if (leftBehind)
+                    *leftBehind = why;
+            }
+        }
+    } dropAtEnd{scratch, leftBehind};
     try {
-        const BackupCheckScratch scratch(uri);
+        scratch.emplace(uri);
         const sys::ProgramRun restore = sys::RunProgram(
             QStringLiteral("pg_restore"), {QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
                                            QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-                                           QStringLiteral("--dbname=") + scratch.uri(), dumpFile});
+                                           QStringLiteral("--dbname=") + scratch->uri(), dumpFile});
         if (!restore.ok())
             return programProblem(QStringLiteral("The dump does not restore"), restore);
         std::vector<std::pair<QString, long long>> restored;
         {
-            schema::ServerSession check(scratch.uri());
+            schema::ServerSession check(scratch->uri());
             restored = schema::ServerTableCounts(check);
         }
         std::map<QString, long long> got(restored.begin(), restored.end());
@@ -846,7 +926,7 @@ bool saysNoRoom(const QString& problem)
 // The dump and its check; written tells a failure to write the dump file (the check's, on the
 // server, is the server's own).
 QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
-                           const std::function<QString(const QString&)>& written)
+                           const std::function<QString(const QString&)>& written, QString* leftBehind)
 {
     try {
         schema::CheckNoPassword(uri);
@@ -881,7 +961,7 @@ QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
         source.Exec(QStringLiteral("COMMIT"));
         if (!dump.ok())
             return written(programProblem(QStringLiteral("The database could not be dumped"), dump));
-        const QString problem = CheckServerDump(uri, dumpFile, counts);
+        const QString problem = CheckServerDump(uri, dumpFile, counts, leftBehind);
         return problem.isEmpty() ? QString() : QStringLiteral("The dump failed its check: ") + problem;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -890,14 +970,14 @@ QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
 
 } // namespace
 
-QString DumpServerDatabase(const QString& uri, const QString& dumpFile)
+QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind)
 {
-    return dumpServerDatabase(uri, dumpFile, [](const QString& problem) { return problem; });
+    return dumpServerDatabase(uri, dumpFile, [](const QString& problem) { return problem; }, leftBehind);
 }
 
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries, const BackupOwner& owner,
-                             const std::function<void(const BackupEntry&)>& onEntry)
+                             const std::function<void(const BackupEntry&)>& onEntry, QStringList* leftBehind)
 {
     const QString work = sys::NativePath(workFolder);
     // A write into the backup folder that fails for want of room names that folder: the file
@@ -953,9 +1033,12 @@ QString WriteVerifiedArchive(const QString& archivePath, const QString& workFold
         sources[e.entryName] = source;
         const QString copy = work + QStringLiteral("/%1.snap").arg(snapshots.size());
         bool outside = false;
-        const QString problem = e.server             ? dumpServerDatabase(e.file, copy, written)
+        QString left;
+        const QString problem = e.server             ? dumpServerDatabase(e.file, copy, written, &left)
                                 : e.within.isEmpty() ? SnapshotFile(e.file, copy)
                                                      : snapshotWithin(e.file, e.within, copy, &outside);
+        if (leftBehind && !left.isEmpty())
+            *leftBehind << left;
         if (outside)
             return QStringLiteral("The backup file list names a file outside the program folder: %1").arg(e.shown);
         if (!problem.isEmpty())

@@ -159,12 +159,13 @@ QString SnapshotFile(const QString& file, const QString& snapshot);
 // itself (DM_<station> ...) left out and unread; then checked by restoring it
 // (pg_restore) into a scratch database of the run's own beside it (BackupCheckScratch) and
 // comparing every table's count. Both programs get an argument list and the server name, never a
-// password (libpq finds it). Returns "" or what went wrong.
-QString DumpServerDatabase(const QString& uri, const QString& dumpFile);
+// password (libpq finds it). Returns "" or what went wrong. leftBehind, when given, gets what to
+// tell of a scratch database the run could not drop ("" when none stays).
+QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind = nullptr);
 // The check on its own: dumpFile restored into a scratch database of its own beside uri's has
-// exactly the tables and row counts given. "" or what is wrong.
+// exactly the tables and row counts given. "" or what is wrong; leftBehind as above.
 QString CheckServerDump(const QString& uri, const QString& dumpFile,
-                        const std::vector<std::pair<QString, long long>>& counts);
+                        const std::vector<std::pair<QString, long long>>& counts, QString* leftBehind = nullptr);
 
 // The check's scratch databases of the company database uri names are named
 // "<prefix><10 random letters and digits>", the prefix being "<the database's name, its first 24
@@ -174,14 +175,20 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
 QString BackupCheckPrefix(const QString& uri);
 // A new scratch database's server name (another at every call); nothing is made.
 QString BackupCheckDatabase(const QString& uri);
+// The mark a run puts on each scratch database as it makes it (the database's comment). Only a
+// database carrying the mark of its own name is ever dropped, so none someone else made is taken
+// for a scratch database, whatever its name.
+QString BackupCheckMark(const QString& scratchName, const QString& companyName);
 
-// The scratch database of one check, made on construction and dropped on destruction. From
+// The scratch database of one check, made on construction and marked at once (its comment names
+// it and the company), dropped by Drop or on destruction. Nothing without that mark is ever
+// dropped, whatever its name: not a database someone named alike, nor the single
+// "<database>_backup_check" an earlier version made, which an administrator removes by hand. From
 // before it is made until after it is dropped, a session on the company database holds an
-// advisory lock keyed on its name: a scratch database of the company whose lock can be taken
-// belongs to a run that is gone (killed) and is dropped here before this one is made; one whose
-// lock is held belongs to a live run and is left alone. The single one an earlier version made
-// ("<database>_backup_check") is dropped too, unless something is connected to it. Every wait
-// for the server's locks is bounded. DbError when it cannot be made.
+// advisory lock keyed on its name: a marked scratch database of the company whose lock can be
+// taken belongs to a run that is gone (killed) and is dropped here before this one is made; one
+// whose lock is held belongs to a live run and is left alone. Every wait for the server's locks is
+// bounded. DbError when it cannot be made or marked.
 class BackupCheckScratch {
 public:
     explicit BackupCheckScratch(const QString& uri);
@@ -190,10 +197,15 @@ public:
     BackupCheckScratch& operator=(const BackupCheckScratch&) = delete;
     // The scratch database's server name.
     const QString& uri() const { return m_uri; }
+    // Drops it (tried once): "" when it is gone, else what to tell the user of it, which stays
+    // for the next backup of the company to drop.
+    QString Drop();
 
 private:
     std::unique_ptr<schema::ServerSession> m_lock;
+    QString m_company;
     QString m_uri;
+    bool m_done = false;
 };
 
 // Writes the archive of entries to archivePath for owner: each entry's snapshot taken into
@@ -204,9 +216,12 @@ private:
 // Returns "" on success, else the reason, with archivePath untouched; workFolder is removed
 // either way. A workFolder or archivePath that is not owner's is left as it is: the run is
 // refused before it starts, naming whose it is.
+// leftBehind, when given, gets what to tell of each scratch database of a server entry's check
+// that could not be dropped, whether the run succeeded or not.
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,
                              const std::vector<BackupEntry>& entries, const BackupOwner& owner,
-                             const std::function<void(const BackupEntry&)>& onEntry = {});
+                             const std::function<void(const BackupEntry&)>& onEntry = {},
+                             QStringList* leftBehind = nullptr);
 
 // The check on its own: "" when the archive opens, holds exactly the expected entry names
 // with the given sizes and every entry reads back whole; else what is wrong.

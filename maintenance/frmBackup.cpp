@@ -257,19 +257,28 @@ void frmBackup::RunBackup()
     append(QStringLiteral("\n\nBackup Folder: ") + folder);
     append(QStringLiteral("\n\nOpening files list, ") + listFile);
 
-    error = WriteVerifiedArchive(archive, BackupWorkFolder(folder, prefix), entries, owner, [this](const BackupEntry& e) {
-        setPanel5(QStringLiteral("Backing up: ") + e.shown);
-        append(QStringLiteral("\nBacking up: ") + e.shown);
-        ui::DoEvents();
-    });
+    // What the run made on a server and could not take away again is told however the run ends.
+    QStringList leftBehind;
+    error = WriteVerifiedArchive(
+        archive, BackupWorkFolder(folder, prefix), entries, owner,
+        [this](const BackupEntry& e) {
+            setPanel5(QStringLiteral("Backing up: ") + e.shown);
+            append(QStringLiteral("\nBacking up: ") + e.shown);
+            ui::DoEvents();
+        },
+        &leftBehind);
     wait.restore();
     setPanel5(SupportLine());
+    const QString left = leftBehind.join(QStringLiteral("\n"));
     if (!error.isEmpty()) {
         // The earlier generations are as they were; no uploader for an archive that is not there.
-        failed(error + QStringLiteral("\n\nThe earlier backups are kept as they were."));
+        failed(error + QStringLiteral("\n\nThe earlier backups are kept as they were.") +
+               (left.isEmpty() ? QString() : QStringLiteral("\n\n") + left));
         return;
     }
     append(QStringLiteral("\nBackup File, ") + archive + QStringLiteral(" created successfully...."));
+    if (!left.isEmpty())
+        append(QStringLiteral("\n") + left);
     StoreBackupNumber(number);
     // The archive is in place: the locks go before the off-site step, which may show a box.
     ReleaseBackupLock();
@@ -297,6 +306,8 @@ void frmBackup::RunBackup()
     append(QStringLiteral("\n\n") + now() + QStringLiteral(" Backup Completed."));
     cmdCancel->setEnabled(false);
     cmdOK->setEnabled(true);
+    if (!left.isEmpty())
+        ui::MsgBox(QStringLiteral("The backup is made and checked.\n\n") + left, ui::vbExclamation | ui::vbOKOnly, AppTitle());
 }
 
 void frmBackup::startUploader(const QString& program, const QString& argument)

@@ -169,7 +169,10 @@ core::Notice UpdateCompanyDatabase()
     }
     if (!copy.isEmpty() && onServer) {
         // A dump of one moment, checked by restoring it, as the backup makes.
-        const QString problem = DumpServerDatabase(targetPath, copy);
+        QString left;
+        const QString problem = DumpServerDatabase(targetPath, copy, &left);
+        if (!left.isEmpty())
+            line(stamp() + QLatin1Char(' ') + left);
         if (!problem.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
                                          .arg(targetPath, copy, problem)

@@ -86,6 +86,8 @@ void CheckNoPassword(const QString& uri)
 
 ServerSession::ServerSession(const QString& uri, const QString& purpose)
 {
+    if (const QString problem = db::ServerDatabaseNameProblem(uri); !problem.isEmpty())
+        throw db::DbError(problem);
     m_conn = PQconnectdb(uri.toUtf8().constData());
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString why = serverError(m_conn);
@@ -162,6 +164,18 @@ ServerSession maintenanceSession(const QString& uri, const QString& purpose)
                          QStringLiteral("%1 (through the server's maintenance database %2)").arg(purpose, maintenance));
 }
 
+// The database a server name names, refused (DbError) when it names none or one longer than the
+// server keeps: a statement given it would make, find or drop another.
+QString checkedName(const QString& uri)
+{
+    const QString name = ServerDatabaseName(uri);
+    if (name.isEmpty())
+        throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
+    if (const QString problem = db::DatabaseNameProblem(name); !problem.isEmpty())
+        throw db::DbError(problem);
+    return name;
+}
+
 // The user tables as (schema, table), in name order: read from the catalogue, no table touched.
 std::vector<QStringList> userTables(ServerSession& session)
 {
@@ -208,9 +222,7 @@ QStringList ServerStationTables(ServerSession& session)
 void CreateServerDatabase(const QString& uri)
 {
     CheckNoPassword(uri);
-    const QString name = ServerDatabaseName(uri);
-    if (name.isEmpty())
-        throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
+    const QString name = checkedName(uri);
     ServerSession server = maintenanceSession(uri, QStringLiteral("to make the database %1").arg(name));
     // UTF-8 whatever the cluster's default, and byte order for text: the same on every server.
     server.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
@@ -219,10 +231,9 @@ void CreateServerDatabase(const QString& uri)
 
 bool ServerDatabaseExists(const QString& uri)
 {
-    ServerSession server =
-        maintenanceSession(uri, QStringLiteral("to see whether the database %1 is there").arg(ServerDatabaseName(uri)));
-    return server.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {ServerDatabaseName(uri)}) ==
-           QLatin1String("1");
+    const QString name = checkedName(uri);
+    ServerSession server = maintenanceSession(uri, QStringLiteral("to see whether the database %1 is there").arg(name));
+    return server.Value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {name}) == QLatin1String("1");
 }
 
 void ClearServerDatabase(const QString& uri, bool keepUnfinishedMark)
@@ -260,9 +271,7 @@ bool PrepareEmptyServerDatabase(const QString& uri)
 
 void DropServerDatabase(const QString& uri)
 {
-    const QString name = ServerDatabaseName(uri);
-    if (name.isEmpty())
-        throw db::DbError(QStringLiteral("The server name %1 names no database").arg(uri));
+    const QString name = checkedName(uri);
     ServerSession server = maintenanceSession(uri, QStringLiteral("to drop the database %1").arg(name));
     server.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(server.Quote(name)));
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # A station killed (kill -9) while its backup of a server company checks the dump: the check's
 # pg_restore ends with it, within seconds, where it went on restoring on the server. The next
-# backup goes through and takes away the scratch database the killed one left, and the one an
-# earlier version would have left.
+# backup goes through and takes away the scratch database the killed one left, which carries the
+# mark of a backup run; the one an earlier version would have left carries none and stays.
 #
 #   backup_killed_during_check.sh <program folder> <cvsetup> <cv_backup_run> <file holding the server's maintenance URI>
 #
@@ -86,14 +86,15 @@ for i in $(seq 1 100); do
     sleep 0.1
 done
 [ "$(locks)" = 0 ] || fail "the killed run's session on the server still holds its lock"
-# An earlier version's scratch database, left by its killed run too.
+# An earlier version's scratch database, left by its killed run too, holding a row.
 psql "$uri" -qAtc "CREATE DATABASE $earlier" >/dev/null || fail "cannot make the earlier version's scratch database"
+psql "${uri%/*}/$earlier" -qAtc "CREATE TABLE t AS SELECT 1 AS x" >/dev/null || fail "cannot fill the earlier version's scratch database"
 
 # The next backup, with the real pg_restore, goes through and leaves no scratch database.
 (cd "$dir/program" && timeout 300 ./cv_backup_run "$dir/backups") >"$dir/next.out" 2>&1 ||
     fail "the next backup failed: $(cat "$dir/next.out")"
 left=$(scratches)
 [ -z "$left" ] || fail "scratch databases are left: $left"
-[ "$(psql "$uri" -qAtc "SELECT count(*) FROM pg_database WHERE datname = '$earlier'")" = 0 ] ||
-    fail "the earlier version's scratch database is left"
+[ "$(psql "${uri%/*}/$earlier" -qAtc "SELECT count(*) FROM t")" = 1 ] ||
+    fail "the earlier version's scratch database, which carries no mark, was not left as it was"
 echo "backup_killed_during_check: ok"

@@ -3,6 +3,8 @@
 #include "core/globals.h"
 #include "db/busy.h"
 #include "db/db.h"
+#include "invoicing/generate.h"
+#include "invoicing/payments.h"
 #include "maintenance/frmBackup.h"
 #include "schema/serverdb.h"
 #include "sys/settings.h"
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <zip.h>
@@ -243,6 +246,55 @@ TEST_P(SharedFileBoth, AWaitThatRunsOutSaysWhichWorkHoldsTheFile)
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     db().Execute(QStringLiteral("UPDATE So SET BDist = 5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT BDist FROM So")).toLong(), 5);
+}
+
+// A station killed in the middle of long work (its backup taking its snapshot) leaves its note
+// beside the file. The note names nothing to a station that waits, and the next long work on the
+// file, of every kind, removes it: a backup, an invoice run, a payment marking.
+TEST_F(SharedFile, ANoteADeadRunLeftGoesWithTheNextLongWork)
+{
+    // The backup keeps the company's connection open: the runs after it work on it.
+    gCompactDB = false;
+    struct Case {
+        const char* work;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"backup",
+         [] {
+             ui::ScriptedModals none;
+             auto* form = new maintenance::frmBackup();
+             testsupport::click(form, "cmdBak");
+             const QString log = form->findChild<QPlainTextEdit*>(QStringLiteral("txtLog"))->toPlainText();
+             delete form;
+             EXPECT_TRUE(log.contains(QStringLiteral("Backup Completed"))) << log.toStdString();
+             EXPECT_TRUE(none.ok() && none.allConsumed()) << none.report().toStdString();
+         }},
+        {"invoice run",
+         [this] {
+             invoicing::RunParams p;
+             p.from = QStringLiteral("01/03/2026");
+             p.to = QStringLiteral("31/03/2026");
+             invoicing::Generate({db(), QStringLiteral("STN1"), QStringLiteral("HOUSE")}, invoicing::GeneratorKind::AccountByCustomer, p);
+         }},
+        {"payment marking", [this] { invoicing::MarkInvoicesPaid(db(), {1}, QStringLiteral("31/03/2026"), QStringLiteral("STN1")); }},
+    };
+    const QDir folder(co->folder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        QProcess& dying = startStation(QStringLiteral("STN2"), QStringLiteral("note"), 600000);
+        ASSERT_TRUE(dying.waitForReadyRead(30000)) << dying.readAllStandardError().toStdString();
+        ASSERT_EQ(dying.readAllStandardOutput().trimmed(), QByteArray("noted"));
+        const QString note = QStringLiteral("cv.mdb-work.%1-1").arg(dying.processId());
+        dying.kill();
+        ASSERT_TRUE(dying.waitForFinished(10000));
+        ASSERT_TRUE(folder.exists(note)) << "the killed station left its note";
+
+        c.run();
+        EXPECT_FALSE(folder.exists(note)) << "the note stays after the " << c.work;
+        EXPECT_EQ(folder.entryList({QStringLiteral("*-work.*")}, QDir::Files | QDir::Hidden), QStringList())
+            << "the work's own note goes with it";
+    }
 }
 
 } // namespace

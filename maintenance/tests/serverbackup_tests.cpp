@@ -15,11 +15,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <zip.h>
 
@@ -162,10 +166,21 @@ TEST(BackupCheckNames, AreEachRunsOwnAndTheCompanys)
     EXPECT_FALSE(BackupCheckPrefix(company).startsWith(BackupCheckPrefix(alike)));
 }
 
+// Marks a database as a run of the company would have marked its scratch database: as a run
+// killed after making it leaves it.
+void markAsScratch(const QString& uri, const QString& company)
+{
+    const QString name = schema::ServerDatabaseName(uri);
+    schema::ServerSession s(schema::WithServerDatabase(uri, QStringLiteral("postgres")));
+    s.Exec(s.Value(QStringLiteral("SELECT format('COMMENT ON DATABASE %I IS %L', $1::text, $2::text)"),
+                   {name, BackupCheckMark(name, schema::ServerDatabaseName(company))}));
+}
+
 // Each run makes its scratch database and clears the leftovers of runs that are gone: one whose
-// run is alive (its lock held) stays, one of a killed run (no lock) and the single one an earlier
-// version made go, and another company's stays, its name beginning alike.
-TEST(BackupCheckScratchDatabases, OfLiveRunsStayLeftoversGo)
+// run is alive (its lock held) stays, one of a killed run (its mark there, no lock) goes, and
+// what no run marked stays whatever its name: one named like a scratch database, the single one
+// an earlier version made, another company's, its name beginning alike.
+TEST(BackupCheckScratchDatabases, OnlyMarkedLeftoversOfRunsThatAreGoneGo)
 {
     testsupport::ScratchServerDatabase sdb;
     // Two companies whose names have their first 24 bytes alike.
@@ -184,27 +199,313 @@ TEST(BackupCheckScratchDatabases, OfLiveRunsStayLeftoversGo)
     drop.uris << company;
     makeDatabase(company);
     const QString killed = BackupCheckDatabase(company);
-    const QString earlier = schema::WithServerDatabase(company, schema::ServerDatabaseName(company).left(40) + QStringLiteral("_backup_check"));
+    const QString unmarked = BackupCheckDatabase(company);
+    const QString earlier = schema::WithServerDatabase(company, schema::ServerDatabaseName(company) + QStringLiteral("_backup_check"));
     const QString other = BackupCheckDatabase(otherCompany);
-    drop.uris << killed << earlier << other;
-    for (const QString& uri : {killed, earlier, other})
+    drop.uris << killed << unmarked << earlier << other;
+    for (const QString& uri : {killed, unmarked, earlier, other})
         makeDatabase(uri);
+    markAsScratch(killed, company);
+    markAsScratch(other, otherCompany);
+    // Not the company's mark: one run's mark on another name is no proof either.
+    markAsScratch(unmarked, otherCompany);
+    auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    const QString unmarkedName = schema::ServerDatabaseName(unmarked);
     {
         BackupCheckScratch live(company);
-        EXPECT_EQ(checkDatabases(company), QStringList({schema::ServerDatabaseName(live.uri())}));
-        EXPECT_FALSE(serverDatabaseExists(earlier));
+        EXPECT_EQ(checkDatabases(company), sorted({schema::ServerDatabaseName(live.uri()), unmarkedName}));
+        EXPECT_TRUE(serverDatabaseExists(earlier)) << "an earlier version's is not taken on its name";
         makeDatabase(killed);
+        markAsScratch(killed, company);
         {
             BackupCheckScratch next(company);
             EXPECT_NE(next.uri(), live.uri());
-            QStringList both{schema::ServerDatabaseName(live.uri()), schema::ServerDatabaseName(next.uri())};
-            both.sort();
-            EXPECT_EQ(checkDatabases(company), both) << "the live run's is kept, the killed run's dropped";
+            EXPECT_EQ(checkDatabases(company),
+                      sorted({schema::ServerDatabaseName(live.uri()), schema::ServerDatabaseName(next.uri()), unmarkedName}))
+                << "the live run's is kept, the killed run's dropped";
         }
-        EXPECT_EQ(checkDatabases(company), QStringList({schema::ServerDatabaseName(live.uri())}));
+        EXPECT_EQ(checkDatabases(company), sorted({schema::ServerDatabaseName(live.uri()), unmarkedName}));
     }
-    EXPECT_EQ(checkDatabases(company), QStringList());
+    EXPECT_EQ(checkDatabases(company), QStringList({unmarkedName}));
+    EXPECT_TRUE(serverDatabaseExists(earlier));
     EXPECT_TRUE(serverDatabaseExists(other)) << "another company's scratch database is its own";
+}
+
+// A role of the tests' server as the README sets one up for the office: it logs in and makes
+// databases, and is no superuser. What it owns is dropped with it at the end.
+class OfficeRole {
+public:
+    OfficeRole()
+        : m_maintenance(testsupport::ServerMaintenanceUri()),
+          m_name(QStringLiteral("cv_office_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
+    {
+        testsupport::ExecOnServer(m_maintenance, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(m_name));
+    }
+    ~OfficeRole()
+    {
+        try {
+            schema::ServerSession s(m_maintenance);
+            for (const QStringList& row : s.Rows(QStringLiteral("SELECT datname FROM pg_database WHERE datdba = "
+                                                                "(SELECT oid FROM pg_roles WHERE rolname = $1)"),
+                                                 {m_name}))
+                s.Exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(s.Quote(row.at(0))));
+            s.Exec(QStringLiteral("DROP ROLE %1").arg(m_name));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "cannot drop the role " << m_name.toStdString() << ": " << e.what();
+        }
+    }
+    OfficeRole(const OfficeRole&) = delete;
+    OfficeRole& operator=(const OfficeRole&) = delete;
+
+    // The server name of a database, connecting as this role.
+    QString uri(const QString& database) const
+    {
+        QUrl url(m_maintenance);
+        url.setUserName(m_name);
+        return schema::WithServerDatabase(url.toString(), database);
+    }
+    // Makes a database as this role, holding rows rows in its table t.
+    QString make(const QString& database, int rows) const
+    {
+        const QString made = uri(database);
+        schema::CreateServerDatabase(made);
+        schema::ServerSession(made).Exec(QStringLiteral("CREATE TABLE t AS SELECT g FROM generate_series(1, %1) g").arg(rows));
+        return made;
+    }
+
+private:
+    QString m_maintenance;
+    QString m_name;
+};
+
+QString randomTag(int length)
+{
+    QString tag;
+    for (int i = 0; i < length; ++i)
+        tag += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+    return tag;
+}
+
+// The company's own scratch databases on the server now: named with its prefix and carrying the
+// mark of a backup run.
+QStringList markedScratches(const QString& company)
+{
+    QStringList out;
+    for (const QString& name : checkDatabases(company)) {
+        schema::ServerSession s(schema::WithServerDatabase(company, QStringLiteral("postgres")));
+        if (s.Value(QStringLiteral("SELECT coalesce(shobj_description(oid, 'pg_database'), '') FROM pg_database WHERE datname = $1"),
+                    {name}) == BackupCheckMark(name, schema::ServerDatabaseName(company)))
+            out << name;
+    }
+    return out;
+}
+
+// A backup's check makes and drops only databases of its own. Beside three companies (one whose
+// name is 40 letters, 16 of them of two bytes; one of exactly 63 bytes; one short) the office
+// keeps databases that no backup made, named like a backup copy and like the check's scratch
+// databases of this version and the earlier one, made by the office's own role, one of them with
+// a user at work in it. A backup of each company by that role keeps every one with its rows and
+// its session, and leaves no scratch database of its own.
+TEST(ServerBackupBesideOtherDatabases, EachKeepsItsRowsAndItsSessions)
+{
+    OfficeRole office;
+    const QString tag = randomTag(6);
+    const QString e(QChar(0x00E9));
+    QString full = QStringLiteral("f") + tag;
+    while (full.toUtf8().size() < 63)
+        full += e;
+    const QString companies[] = {e.repeated(16) + QStringLiteral("skips_yard_") + tag + QStringLiteral("_year24"), full,
+                                 QStringLiteral("acme_") + tag};
+    ASSERT_EQ(companies[0].size(), 40);
+    ASSERT_EQ(companies[0].toUtf8().size(), 56);
+    ASSERT_EQ(full.toUtf8().size(), 63);
+    for (const QString& name : companies) {
+        SCOPED_TRACE(name.toStdString());
+        const QString company = office.make(name, 3);
+        const QString prefix = BackupCheckPrefix(company);
+        struct Other {
+            QString name;
+            bool atWork;
+        };
+        const Other named[] = {
+            {name + QStringLiteral("_backup"), false},
+            {name + QStringLiteral("_backup_check"), false},
+            {name.left(40) + QStringLiteral("_backup_check"), true},
+            {prefix + QStringLiteral("abcdefghij"), false},
+            {prefix + QStringLiteral("zzzzzzzzzz"), true},
+        };
+        std::vector<QString> others;
+        std::vector<std::unique_ptr<schema::ServerSession>> atWork;
+        for (const Other& o : named) {
+            // Only a name the server keeps whole can be made: a longer one would name another.
+            if (o.name.toUtf8().size() > 63 || std::find(others.begin(), others.end(), o.name) != others.end())
+                continue;
+            office.make(o.name, 1000);
+            others.push_back(o.name);
+            if (o.atWork) {
+                atWork.push_back(std::make_unique<schema::ServerSession>(office.uri(o.name)));
+                atWork.back()->Exec(QStringLiteral("BEGIN"));
+                atWork.back()->Exec(QStringLiteral("UPDATE t SET g = g"));
+            }
+        }
+        ASSERT_GE(others.size(), 2u);
+
+        QTemporaryDir dir;
+        QString left;
+        EXPECT_EQ(DumpServerDatabase(company, dir.filePath(QStringLiteral("cv.pgdump")), &left), QString());
+        EXPECT_EQ(left, QString());
+        for (const QString& o : others) {
+            try {
+                EXPECT_EQ(schema::ServerSession(office.uri(o)).Value(QStringLiteral("SELECT count(*) FROM t")), "1000") << o.toStdString();
+            } catch (const db::DbError& err) {
+                ADD_FAILURE() << o.toStdString() << " is gone: " << err.what();
+            }
+        }
+        for (auto& session : atWork) {
+            try {
+                EXPECT_EQ(session->Value(QStringLiteral("SELECT count(*) FROM t")), "1000");
+                session->Exec(QStringLiteral("COMMIT"));
+            } catch (const db::DbError& err) {
+                ADD_FAILURE() << "a user's session was ended: " << err.what();
+            }
+        }
+        EXPECT_EQ(markedScratches(company), QStringList()) << "the run's own is dropped";
+        EXPECT_EQ(schema::ServerSession(company).Value(QStringLiteral("SELECT count(*) FROM t")), "3");
+    }
+
+    // One byte more than the server keeps, and the server would take the 63-byte company for it:
+    // nothing is asked of the server.
+    QTemporaryDir dir;
+    const QString refused = DumpServerDatabase(office.uri(full + QLatin1Char('b')), dir.filePath(QStringLiteral("cv.pgdump")));
+    EXPECT_TRUE(refused.contains(QStringLiteral("is 64 bytes long"))) << refused.toStdString();
+}
+
+// Lets the server's autovacuum look at every database each second while it lives (its default is
+// a minute), so that a worker comes to a new database within moments.
+struct BriskAutovacuum {
+    BriskAutovacuum()
+    {
+        testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("ALTER SYSTEM SET autovacuum_naptime = 1"));
+        testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    ~BriskAutovacuum()
+    {
+        testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("ALTER SYSTEM RESET autovacuum_naptime"));
+        testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("SELECT pg_reload_conf()"));
+    }
+};
+
+// The check's pg_restore as the test needs it: the real one, then the shell text after (which
+// finds the scratch database's name in $name and the server's maintenance URI in $super), for as
+// long as the object lives.
+class RestoreThen {
+public:
+    explicit RestoreThen(const QString& after) : m_path(qgetenv("PATH"))
+    {
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+        const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+        EXPECT_FALSE(real.isEmpty() || psql.isEmpty());
+        QFile script(m_bin.filePath(QStringLiteral("pg_restore")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "'%1' \"$@\" || exit $?\n"
+                                    "for a in \"$@\"; do case \"$a\" in --dbname=*) db=${a#--dbname=} ;; esac; done\n"
+                                    "name=${db##*/}; name=${name%%\\?*}\n"
+                                    "super='%2'\n"
+                                    "psql() { '%3' \"$@\"; }\n")
+                         .arg(real, testsupport::ServerMaintenanceUri(), psql)
+                         .toUtf8() +
+                     after.toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", (m_bin.path() + QLatin1Char(':')).toUtf8() + m_path);
+    }
+    ~RestoreThen() { qputenv("PATH", m_path); }
+    QString folder() const { return m_bin.path(); }
+
+private:
+    QByteArray m_path;
+    QTemporaryDir m_bin;
+};
+
+// A company with a table autovacuum works on slowly once it is loaded anew: its check's restore
+// gives autovacuum work that lasts well past the check.
+QString companyAutovacuumWorksIn(const OfficeRole& office, const QString& name)
+{
+    const QString company = office.make(name, 3);
+    schema::ServerSession s(company);
+    s.Exec(QStringLiteral("CREATE TABLE bulk (id integer, filler text) WITH (autovacuum_vacuum_cost_delay = 100, "
+                          "autovacuum_vacuum_cost_limit = 1, autovacuum_vacuum_insert_threshold = 1, "
+                          "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_analyze_threshold = 1, "
+                          "autovacuum_analyze_scale_factor = 0)"));
+    s.Exec(QStringLiteral("INSERT INTO bulk SELECT g, repeat('x', 400) FROM generate_series(1, 20000) g"));
+    // The company's own table needs nothing of autovacuum: its workers are free for the check's.
+    s.Exec(QStringLiteral("VACUUM ANALYZE bulk"));
+    return company;
+}
+
+// A role that is no superuser drops its scratch database at the end of its check while
+// autovacuum works in it (FORCE may not end autovacuum's workers for such a role; a plain drop
+// asks them to stop).
+TEST(ServerBackupAsAnOfficeRole, DropsItsScratchDatabaseWhileAutovacuumWorksInIt)
+{
+    OfficeRole office;
+    const BriskAutovacuum brisk;
+    const QString company = companyAutovacuumWorksIn(office, QStringLiteral("vacuumed_") + randomTag(6));
+    // The check goes on only once autovacuum is at work in its database.
+    const RestoreThen restore(QStringLiteral(
+        "i=0\n"
+        "while [ $i -lt 1200 ]; do\n"
+        "  n=$(psql \"$super\" -qAtc \"SELECT count(*) FROM pg_stat_activity WHERE datname = '$name' AND backend_type = 'autovacuum worker'\") || exit 4\n"
+        "  if [ \"$n\" != 0 ]; then echo \"$name\" >\"$(dirname \"$0\")/seen\"; exit 0; fi\n"
+        "  sleep 0.1; i=$((i + 1))\n"
+        "done\n"
+        "echo 'no autovacuum worker came to the check database' >&2\n"
+        "exit 3\n"));
+    QTemporaryDir dir;
+    QString left;
+    EXPECT_EQ(DumpServerDatabase(company, dir.filePath(QStringLiteral("cv.pgdump")), &left), QString());
+    EXPECT_EQ(left, QString());
+    EXPECT_TRUE(QFileInfo::exists(restore.folder() + QStringLiteral("/seen"))) << "autovacuum was at work";
+    EXPECT_EQ(checkDatabases(company), QStringList());
+}
+
+// A scratch database the run cannot drop (a superuser's session in it, which the office's role may
+// not end) is told, the backup standing; the next backup of the company drops it.
+TEST(ServerBackupAsAnOfficeRole, AScratchDatabaseLeftIsToldAndTheNextBackupDropsIt)
+{
+    OfficeRole office;
+    const QString company = office.make(QStringLiteral("held_") + randomTag(6), 3);
+    QTemporaryDir dir;
+    const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
+    QString left;
+    {
+        const RestoreThen restore(QStringLiteral(
+            "psql \"${super%/*}/$name\" -qAtc 'SELECT pg_sleep(300)' >/dev/null 2>&1 &\n"
+            "i=0\n"
+            "while [ $i -lt 600 ]; do\n"
+            "  n=$(psql \"$super\" -qAtc \"SELECT count(*) FROM pg_stat_activity WHERE datname = '$name' AND query LIKE '%pg_sleep(300)%'\")\n"
+            "  [ \"$n\" = 1 ] && exit 0\n"
+            "  sleep 0.1; i=$((i + 1))\n"
+            "done\n"
+            "exit 3\n"));
+        EXPECT_EQ(DumpServerDatabase(company, dump, &left), QString()) << "the dump is made and checked";
+    }
+    const QStringList held = checkDatabases(company);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_TRUE(left.startsWith(QStringLiteral("The backup check's scratch database %1 on the server could not be dropped (").arg(held.at(0))))
+        << left.toStdString();
+    EXPECT_TRUE(left.endsWith(QStringLiteral("The next backup of the company drops it."))) << left.toStdString();
+    testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(),
+                              QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'").arg(held.at(0)));
+
+    QString again;
+    EXPECT_EQ(DumpServerDatabase(company, dump, &again), QString());
+    EXPECT_EQ(again, QString());
+    EXPECT_EQ(checkDatabases(company), QStringList()) << "the next backup dropped what the last one left";
 }
 
 // The archive holds the checked dump beside the files; a server database that cannot be dumped

@@ -121,6 +121,8 @@ void SetBusyWaitHook(std::function<void()> hook)
 BusyWork::BusyWork(const QString& dbPath, const QString& what)
 {
     if (IsServerName(dbPath)) {
+        if (!ServerDatabaseNameProblem(dbPath).isEmpty())
+            return; // the work's own connection is refused the same name
         pg_conn* c = PQconnectdb(dbPath.toUtf8().constData());
         const QByteArray name = serverWorkName(what);
         const char* params[] = {name.constData()};
@@ -135,6 +137,9 @@ BusyWork::BusyWork(const QString& dbPath, const QString& what)
             PQfinish(c); // the work goes on unnamed
         return;
     }
+    // A register a killed run of this kind left (its station's last backup, say) goes as this one
+    // comes: no station's next long work leaves it lying beside the file.
+    RemoveEndedWork(dbPath);
     const QString path = canonical(dbPath);
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = registerPrefix(dbPath) + QStringLiteral("%1-%2").arg(::getpid()).arg(++g_workSeq);
@@ -167,6 +172,8 @@ QString BusyWorkOf(const QString& dbPath)
 {
     if (IsServerName(dbPath)) {
         // The connections named for work on this database: a process that ended has none.
+        if (!ServerDatabaseNameProblem(dbPath).isEmpty())
+            return QString();
         pg_conn* c = PQconnectdb(dbPath.toUtf8().constData());
         QStringList works;
         if (PQstatus(c) == CONNECTION_OK) {

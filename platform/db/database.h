@@ -39,6 +39,15 @@ class PgResult;
 // "postgres://...", with no password in it) rather than a SQLite file path.
 bool IsServerName(const QString& name);
 
+// The longest database name a server keeps, in bytes. It cuts a longer one short without a word,
+// so that name would lead to another database.
+inline constexpr int kServerNameBytes = 63;
+// "" when the database a server name names (its dbname) fits within kServerNameBytes, else why it
+// is refused; "" too for a name that names no database or does not parse (libpq says why then).
+QString ServerDatabaseNameProblem(const QString& uri);
+// The same judgement of a database name itself.
+QString DatabaseNameProblem(const QString& database);
+
 // The current row of Database::ReadRows, valid only inside the call that gives it. Columns count
 // from 0 in the order the SELECT names them.
 class RowView {

@@ -1,6 +1,7 @@
 #include "db/pgconn.h"
 
 #include "db/busy.h"
+#include "db/database.h"
 #include "db/sqlutil.h"
 #include "vb/vb.h"
 
@@ -189,6 +190,8 @@ QString lostMessage(const QString& reason)
 
 PgConn::PgConn(const QString& uri) : m_uri(uri)
 {
+    if (const QString problem = ServerDatabaseNameProblem(uri); !problem.isEmpty())
+        throw DbError(problem);
     m_conn = PQconnectdb(uri.toUtf8().constData());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         QString err = connectionError(m_conn);

@@ -123,6 +123,31 @@ bool IsServerName(const QString& name)
            name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+QString DatabaseNameProblem(const QString& database)
+{
+    const qsizetype bytes = database.toUtf8().size();
+    if (bytes <= kServerNameBytes)
+        return QString();
+    return QStringLiteral("The server database name %1 is %2 bytes long: a server keeps at most %3 bytes of a name, "
+                          "so it would name another database. Give the database a shorter name.")
+        .arg(database)
+        .arg(bytes)
+        .arg(kServerNameBytes);
+}
+
+QString ServerDatabaseNameProblem(const QString& uri)
+{
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
+    if (!options)
+        return QString();
+    QString database;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "dbname") == 0 && o->val)
+            database = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return DatabaseNameProblem(database);
+}
+
 pg_conn* Database::pgHandle() const
 {
     return m_pg ? m_pg->get() : nullptr;

@@ -2,6 +2,7 @@
 // PostgreSQL server.
 #include "schema/serverdb.h"
 
+#include "db/database.h"
 #include "db/jettypes.h"
 #include "testsupport/scratch_server.h"
 
@@ -139,6 +140,59 @@ TEST(ServerDatabase, ACopyThatDidNotFinishNamesTheCopyToRunAgain)
         ServerSession(uri).Exec(QStringLiteral("DROP SCHEMA ") + kUnfinishedCopyMark);
         EXPECT_EQ(UnfinishedCopy(uri), "");
     }
+}
+
+// A database name longer than the server keeps (63 bytes) is cut short by the server, to the name
+// of another database: here a company's of exactly 63 bytes, letters of two bytes among them. No
+// routine hands such a name over: each refuses it, naming its length, before any statement, and
+// the company its name begins with keeps its rows.
+TEST(ServerDatabase, ANameLongerThanTheServerKeepsIsRefusedBeforeAnyStatement)
+{
+    testsupport::ScratchServerDatabase sdb;
+    QString name = sdb.name() + QLatin1Char('_');
+    while (name.toUtf8().size() < 62)
+        name += QChar(0x00E9);
+    if (name.toUtf8().size() < 63)
+        name += QLatin1Char('a');
+    ASSERT_EQ(name.toUtf8().size(), 63);
+    const QString company = WithServerDatabase(sdb.uri(), name);
+    struct Drop {
+        QString uri;
+        ~Drop() { DropServerDatabase(uri); }
+    } drop{company};
+    CreateServerDatabase(company);
+    ServerSession(company).Exec("CREATE TABLE \"So\" AS SELECT 7 AS \"SoNo\"");
+    auto rows = [&] { return ServerSession(company).Value("SELECT count(*) FROM \"So\""); };
+
+    struct Case {
+        const char* call;
+        std::function<void(const QString&)> run;
+    };
+    const Case cases[] = {
+        {"session", [](const QString& uri) { ServerSession s(uri); }},
+        {"data layer", [](const QString& uri) { db::Database::Open(uri); }},
+        {"exists", [](const QString& uri) { ServerDatabaseExists(uri); }},
+        {"create", [](const QString& uri) { CreateServerDatabase(uri); }},
+        {"prepare", [](const QString& uri) { PrepareEmptyServerDatabase(uri); }},
+        {"clear", [](const QString& uri) { ClearServerDatabase(uri); }},
+        {"mark", [](const QString& uri) { MarkCopyUnfinished(uri, "/srv/skips/co1/cv.mdb"); }},
+        {"drop", [](const QString& uri) { DropServerDatabase(uri); }},
+    };
+    for (const QString& longer : {name + QLatin1Char('b'), name + QChar(0x00E9)}) {
+        const QString uri = WithServerDatabase(sdb.uri(), longer);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.call) + ", " + std::to_string(longer.toUtf8().size()) + " bytes");
+            try {
+                c.run(uri);
+                ADD_FAILURE() << "handed to the server";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("is %1 bytes long").arg(longer.toUtf8().size())))
+                    << e.message().toStdString();
+            }
+            EXPECT_EQ(rows(), "1") << "the company whose name it begins with is as it was";
+        }
+    }
+    EXPECT_EQ(UnfinishedCopy(company), "");
 }
 
 } // namespace
