@@ -2,6 +2,7 @@
 #include "maintenance/frmBackup.h"
 #include "maintenance/tests/archive_names.h"
 #include "maintenance/tests/filemode.h"
+#include "maintenance/tests/restore_then.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -1193,6 +1194,46 @@ TEST_F(BackupTest, AListLinkWhoseTargetAppearsLaterIsJudgedWhenPacked)
     ASSERT_TRUE(QFile::link(co->folder() + "notes.txt", co->folder() + "late.txt"));
     EXPECT_TRUE(run().contains("created successfully"));
     EXPECT_EQ(ArchiveEntryNames(archive(1)), QStringList({"cv.mdb", "cv_misc.mdb", "late.txt"}));
+}
+
+// A server company's backup as the station's user runs it.
+class BackupOnServer : public BackupTest {
+protected:
+    testsupport::Backend backend() const override { return testsupport::Backend::Server; }
+};
+
+// A scratch database the check cannot drop (here one made a template meanwhile, which the server
+// will not drop) is named in the backup window's log and in a box, the backup standing made and
+// checked; once it can be dropped, the next backup drops it and says nothing of it.
+TEST_F(BackupOnServer, AScratchDatabaseLeftIsToldInTheLogAndABoxAndTheNextBackupDropsIt)
+{
+    QString name;
+    {
+        const RestoreThen restore(QStringLiteral(
+            "psql \"$super\" -qAtc \"ALTER DATABASE \\\"$name\\\" IS_TEMPLATE true\" >/dev/null || exit 3\n"
+            "echo \"$name\" >\"$(dirname \"$0\")/left\"\n"));
+        ui::ScriptedModals script;
+        script.expectMsg("The backup is made and checked.\n\nThe backup check's scratch database ", ui::vbOK, core::AppTitle(),
+                         ui::vbExclamation | ui::vbOKOnly);
+        const QString log = run(&script);
+        name = QString::fromUtf8(bytes(restore.folder() + "/left")).trimmed();
+        ASSERT_FALSE(name.isEmpty());
+        const QString told = "The backup check's scratch database " + name +
+                             " on the server could not be dropped (ERROR: cannot drop a template database). The next "
+                             "backup of the company drops it.";
+        EXPECT_TRUE(log.contains(" created successfully....\n" + told + "\n\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Backup Completed.")) << log.toStdString();
+        EXPECT_TRUE(script.log().join("\n").contains(told)) << script.log().join("\n").toStdString();
+        EXPECT_TRUE(m_closeAllowed);
+    }
+    EXPECT_EQ(valueInArchive(archive(1), "SELECT Count(*) FROM So").toLong(), 0) << "the archive is there and restores";
+    schema::ServerSession super(testsupport::ServerMaintenanceUri());
+    EXPECT_EQ(super.Value("SELECT count(*) FROM pg_database WHERE datname = $1", {name}), "1");
+    super.Exec("ALTER DATABASE " + super.Quote(name) + " IS_TEMPLATE false");
+
+    const QString log = run();
+    EXPECT_FALSE(log.contains("could not be dropped")) << log.toStdString();
+    EXPECT_EQ(super.Value("SELECT count(*) FROM pg_database WHERE datname = $1", {name}), "0") << "the next backup dropped it";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // before an archive generation is replaced, against the tests' own PostgreSQL server.
 #include "maintenance/backup.h"
 #include "maintenance/tests/archive_names.h"
+#include "maintenance/tests/restore_then.h"
 
 #include "db/db.h"
 #include "despatch/joblist.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -396,39 +396,6 @@ struct BriskAutovacuum {
         testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("ALTER SYSTEM RESET autovacuum_naptime"));
         testsupport::ExecOnServer(testsupport::ServerMaintenanceUri(), QStringLiteral("SELECT pg_reload_conf()"));
     }
-};
-
-// The check's pg_restore as the test needs it: the real one, then the shell text after (which
-// finds the scratch database's name in $name and the server's maintenance URI in $super), for as
-// long as the object lives.
-class RestoreThen {
-public:
-    explicit RestoreThen(const QString& after) : m_path(qgetenv("PATH"))
-    {
-        const QString real = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
-        const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
-        EXPECT_FALSE(real.isEmpty() || psql.isEmpty());
-        QFile script(m_bin.filePath(QStringLiteral("pg_restore")));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "'%1' \"$@\" || exit $?\n"
-                                    "for a in \"$@\"; do case \"$a\" in --dbname=*) db=${a#--dbname=} ;; esac; done\n"
-                                    "name=${db##*/}; name=${name%%\\?*}\n"
-                                    "super='%2'\n"
-                                    "psql() { '%3' \"$@\"; }\n")
-                         .arg(real, testsupport::ServerMaintenanceUri(), psql)
-                         .toUtf8() +
-                     after.toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", (m_bin.path() + QLatin1Char(':')).toUtf8() + m_path);
-    }
-    ~RestoreThen() { qputenv("PATH", m_path); }
-    QString folder() const { return m_bin.path(); }
-
-private:
-    QByteArray m_path;
-    QTemporaryDir m_bin;
 };
 
 // A company with a table autovacuum works on slowly once it is loaded anew: its check's restore
