@@ -402,6 +402,61 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
     delete open.data();
 }
 
+// A number typed into the ticket box of a form holding no loaded order, free then, and taken by
+// another station's new order before this one is saved: Save writes nothing and says that ticket
+// holds another order, offering no reload, as none was loaded. The typed order stays on screen.
+// So on a new form, and on one a save emptied (which still knows the order it saved).
+TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
+{
+    frmBFreeTxt f;
+    f.show();
+    // The other station: a connection of its own, saving through the free-text save.
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    FreeTextSettings otherSettings = LoadedFreeTextSettings();
+    otherSettings.station = QStringLiteral("STN2");
+    auto otherSaves = [&](const QString& cuRef) {
+        FreeTextScreen s = newFreeText(cuRef);
+        FreeTextState st;
+        ui::ScriptedModals none;
+        const FreeTextSaveResult r = SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell);
+        EXPECT_TRUE(r.saved && none.ok()) << none.report().toStdString();
+        return r.ticket;
+    };
+    struct Case {
+        const char* form;
+        bool savedFirst; // an order saved on the form first, which the save empties
+        const char* theirCustomer;
+    };
+    for (const Case& c : {Case{"a new form", false, "FT08"}, Case{"a form a save emptied", true, "FT09"}}) {
+        SCOPED_TRACE(c.form);
+        if (c.savedFirst) {
+            type(f.txtBCustRef, QStringLiteral("FT01"));
+            fillOrder(f);
+            userClick(f.cmdB[0]);
+            ASSERT_EQ(f.lblBNotice->text(), "Saved!");
+        }
+        typeAnotherOrder(f);
+        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+        {
+            ui::ScriptedModals none; // no order of that number yet: nothing loads, nothing is said
+            f.txtBTicket->setText(QString::number(typed));
+            leave(f.txtBTicket);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        ASSERT_EQ(otherSaves(QString::fromLatin1(c.theirCustomer)), typed);
+        const QStringList before = storedOrders();
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
+                         QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+        userClick(f.cmdB[0]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(storedOrders(), before);
+        expectAnotherOrderShown(f, QString::number(typed));
+        userClick(f.cmdB[5]);
+    }
+    other->Close();
+}
+
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that
 // order (no "not found" box) and the save stores it.
 TEST_P(FreeTextFormTestBoth, TheExchangedTicketTypedWithASeparatorIsFoundAndSavedWhole)
