@@ -35,4 +35,9 @@ QString NotAWholeTicketNumber()
     return QStringLiteral("Ticket Number must be a whole number !");
 }
 
+QString TicketHoldsAnotherOrder(int32_t ticket)
+{
+    return QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(ticket);
+}
+
 } // namespace core

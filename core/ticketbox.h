@@ -19,4 +19,8 @@ std::optional<int32_t> WholeTicketNumber(const QString& text);
 // What a save says of a ticket box that holds no whole number.
 QString NotAWholeTicketNumber();
 
+// What a save says when the form holds no loaded order and the number typed into its ticket box
+// has since been taken by another station's order: nothing was saved over that order.
+QString TicketHoldsAnotherOrder(int32_t ticket);
+
 } // namespace core

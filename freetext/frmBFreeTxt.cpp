@@ -8,6 +8,7 @@
 #include "core/recordform.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/ticketbox.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "freetext/ftlookups.h"
@@ -212,6 +213,9 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
 
 bool frmBFreeTxt::saveBeforeClose()
 {
+    // Before ReadScreen, which would read "9\0" as 9.
+    if (!TicketBoxHoldsAWholeNumber())
+        return false;
     FreeTextScreen s = ReadScreen();
     const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, false, core::Tell);
     core::Tell(r.refusal);
@@ -541,6 +545,14 @@ void frmBFreeTxt::showEmptied()
     txtBCustRef->setFocus();
 }
 
+bool frmBFreeTxt::TicketBoxHoldsAWholeNumber()
+{
+    if (core::WholeTicketNumber(txtBTicket->text()))
+        return true;
+    ui::MsgBox(core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+    return false;
+}
+
 void frmBFreeTxt::EnableCustomerButtons()
 {
     const bool on = !txtBCustRef->text().isEmpty();
@@ -593,14 +605,18 @@ void frmBFreeTxt::cmdB_Click(int index)
         if (!sales::ButtonPasswordMatches(*gDB, index, def.password, typed))
             return;
     }
-    m_busy = true;
-    ui::WaitCursor wait;
-    const QString help = lblFieldHelp->text();
     const bool customer = !txtBCustRef->text().isEmpty();
     const bool printDelivery = customer && def.printDelivery;
     const bool printCollection = customer && def.printCollection;
     const bool printExchange = customer && def.printExchange;
     const bool printing = printDelivery || printCollection || printExchange;
+    // Refused before anything else the button does: clearing or closing after it would lose the
+    // order on screen.
+    if (customer && (def.save || printing) && !TicketBoxHoldsAWholeNumber())
+        return;
+    m_busy = true;
+    ui::WaitCursor wait;
+    const QString help = lblFieldHelp->text();
     bool printsGo = printing;
     try {
         if (customer && (def.save || printing)) {
@@ -623,7 +639,7 @@ void frmBFreeTxt::cmdB_Click(int index)
             }
         }
         if (printsGo) {
-            const int32_t ticket = sales::TicketNumberOf(txtBTicket->text());
+            const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
             if (printDelivery)
                 printNote(QStringLiteral("Printing Delivery Ticket ..."), gSetDelOnPrint, false, ticket, QStringLiteral("D"));
             if (printCollection)
@@ -653,7 +669,10 @@ void frmBFreeTxt::cmdB_Click(int index)
 
 void frmBFreeTxt::cmdBClear_Click()
 {
-    if (sales::TicketNumberOf(txtBTicket->text()) == 0)
+    if (!TicketBoxHoldsAWholeNumber())
+        return;
+    const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
+    if (ticket == 0)
         return;
     const QString typed = shell::frmPwd::GetPwd(nullptr);
     if (typed.isEmpty())
@@ -665,7 +684,7 @@ void frmBFreeTxt::cmdBClear_Click()
     FreeTextScreen s = ReadScreen();
     const ClearOutcome outcome = ClearFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state);
     if (outcome == ClearOutcome::OtherKind) {
-        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, sales::TicketNumberOf(txtBTicket->text())));
+        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, ticket));
         return;
     }
     if (outcome == ClearOutcome::Invoiced) {
@@ -791,12 +810,16 @@ void frmBFreeTxt::txtBTicket_LostFocus()
 {
     if (m_busy)
         return;
+    // Text that names no ticket loads nothing: the order on screen stays as typed.
+    if (!TicketBoxHoldsAWholeNumber())
+        return;
+    const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
     FreeTextScreen s = ReadScreen();
     switch (EnterTicket(*gDB, LoadedFreeTextSettings(), s, state)) {
     case TicketEntry::Unchanged:
         return;
     case TicketEntry::OtherKind:
-        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, sales::TicketNumberOf(txtBTicket->text())));
+        core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, ticket));
         ShowScreen(s);
         showEmptied();
         return;

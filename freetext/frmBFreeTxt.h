@@ -133,6 +133,10 @@ public:
     void txtBExchSO_LostFocus();
     void txtBPostCode_LostFocus();
     void EnableCustomerButtons();
+    // Whether the ticket box is empty or holds a whole number above 0; if not, says so in a box
+    // (read loosely, "9 OR 1=1" would load, save, print or retire ticket 9). It reads the box
+    // itself: ReadScreen's copy has control characters dropped, "9\0" reading as 9.
+    bool TicketBoxHoldsAWholeNumber();
     void ShowFreeTextStatusPictures();
     void ShowNotice(const QString& text, int seconds);
     void ShowNotice2(const QString& text, int seconds);

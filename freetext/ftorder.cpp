@@ -243,7 +243,8 @@ struct Saved {
 
 enum class Refusal { None,
                      OtherKind,
-                     Changed };
+                     Changed,
+                     Taken };
 
 std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
                                    bool isNew, Refusal& refusal)
@@ -256,7 +257,9 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
     }
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
     if (existing && orderStamp(d, ticket) != st.storedStamp) {
-        refusal = Refusal::Changed;
+        // A form holding no loaded order never loaded this one: the number was typed ahead and
+        // another station's order has taken it since.
+        refusal = st.newOrder ? Refusal::Taken : Refusal::Changed;
         return std::nullopt;
     }
     Saved out;
@@ -492,6 +495,8 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     }
     if (refusal == Refusal::OtherKind)
         out.refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, ticketOf(screen));
+    if (refusal == Refusal::Taken)
+        out.refusal = {core::TicketHoldsAnotherOrder(ticketOf(screen)), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
     if (refusal == Refusal::Changed) {
         const int32_t ticket = ticketOf(screen);
         if (ask({ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation, AppTitle()})

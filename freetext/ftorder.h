@@ -157,7 +157,8 @@ struct FreeTextSaveResult {
 // an order with nothing to sell, a taken
 // reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
 // holds a skip-hire order, an order another station changed since it was loaded, with the offer
-// to load it again) write nothing:
+// to load it again, a number typed on a form holding no loaded order that another station's
+// order has taken since, core::TicketHoldsAnotherOrder) write nothing:
 // the form's ask puts the questions, and the refusals are returned for the form to tell. The customers' balances move by what the
 // order owes as stored after less before (the former customer's back when it changed); a skip
 // whose order's status crosses the yard boundary is moved once. On success the screen shows the

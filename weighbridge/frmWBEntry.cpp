@@ -712,6 +712,13 @@ bool frmWBEntry::SaveWBEntry()
             }
         }
         return false;
+    } catch (const TicketTaken& taken) {
+        // Nothing of that order was loaded here, so there is nothing to load again: the entry
+        // stays on screen for another ticket number or an empty box.
+        showMessage(QString(), true);
+        ui::MsgBox(taken.message(), ui::vbExclamation, AppTitle());
+        txtBTicket->setFocus();
+        return false;
     } catch (const RefusedTicket& refused) {
         showMessage(refused.message(), true);
         txtBTicket->setFocus();

@@ -92,6 +92,10 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         if (row && !retired && !refdata::OrderKindRefusal(d, refdata::OrderForm::WBEntry, asked).empty())
             throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
         if (row && !retired) {
+            // A screen holding no loaded entry never loaded this one: the number was typed ahead
+            // and another station's order has taken it since.
+            if (e.storedStamp.isEmpty())
+                throw TicketTaken(core::TicketHoldsAnotherOrder(asked));
             if (entryStamp(d, asked) != e.storedStamp)
                 throw ChangedElsewhere(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(asked)));
             formerCustomer = (*row)["CuRef"].toString();

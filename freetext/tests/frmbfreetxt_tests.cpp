@@ -129,6 +129,26 @@ protected:
             return 1;
         };
     }
+    // Every order, price line and customer's balance as stored: what a save or a retiring changes.
+    QStringList storedOrders()
+    {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT CuRef, Bal, LastSO, Upd FROM Customers ORDER BY CuRef");
+    }
+    // A new order for the house account, other than the one fillOrder types.
+    static void typeAnotherOrder(frmBFreeTxt& f)
+    {
+        f.txtBContactName->setText(QStringLiteral("Gail Ward"));
+        f.txtPDesc->setPlainText(QStringLiteral("Gravel, 1 bag"));
+        type(f.txtPNTot, QStringLiteral("40"));
+    }
+    static void expectAnotherOrderShown(const frmBFreeTxt& f, const QString& ticketBox)
+    {
+        EXPECT_EQ(f.txtBContactName->text(), "Gail Ward");
+        EXPECT_EQ(f.txtPDesc->toPlainText(), "Gravel, 1 bag");
+        EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
+        EXPECT_EQ(f.txtBTicket->text(), ticketBox);
+    }
     // The ticket of the note last handed to the note-printing program, from its note table.
     QString noteTicket(const char* table)
     {
@@ -302,6 +322,139 @@ TEST_P(FreeTextFormTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
     EXPECT_EQ(count("So"), 1);
     EXPECT_EQ(text("SELECT Description FROM SOItems WHERE SoNo = ?", {vb::Variant(ticket)}), "Not to be saved");
+}
+
+// The ticket box left holding text that is neither empty nor a whole number loads nothing: it
+// says so, and the order typed on the form stays there. Save, a print button, a save that then
+// empties the form, Clear and the save that closing asks for refuse the text too, storing,
+// printing and emptying nothing. Read loosely, "19 OR 1=1" loaded order 19 over the typed order
+// without a word and Save then reported 19 saved; the save closing asks for read "19\0" as 19.
+// Spaces around a number are no fault: that order loads.
+TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
+{
+    define(2, "Save+C&lear;;0;1;1;0;0;0;0"); // a refused save must not go on to empty the form
+    frmBFreeTxt& f = *new frmBFreeTxt; // closed, it deletes itself
+    QPointer<frmBFreeTxt> open(&f);
+    f.show();
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    fillOrder(f);
+    userClick(f.cmdB[0]);
+    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    ASSERT_GT(ticket, 0);
+    const QString t = QString::number(ticket);
+    const QStringList before = storedOrders();
+    struct Case {
+        const char* name;
+        QString typed;
+        bool loads; // a whole number: the stored order comes onto the form
+    };
+    const Case cases[] = {
+        {"OR 1=1 after it", t + QStringLiteral(" OR 1=1"), false},
+        {"a NUL after it", t + QChar(0), false},
+        {"a BEL after it", t + QChar(7), false},
+        {"a slash after it", t + QLatin1Char('/'), false},
+        {"a NUL before it", QChar(0) + t, false},
+        {"blanks around it", QLatin1Char(' ') + t + QLatin1Char(' '), true},
+    };
+    const QString refusal = QStringLiteral("Ticket Number must be a whole number !");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        userClick(f.cmdB[5]); // Cancel: an empty form
+        typeAnotherOrder(f);
+        f.txtBTicket->setText(c.typed);
+        ASSERT_EQ(f.txtBTicket->text(), c.typed);
+        {
+            ui::ScriptedModals modals;
+            if (!c.loads)
+                modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            leave(f.txtBTicket);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(storedOrders(), before);
+        if (c.loads) {
+            EXPECT_EQ(f.txtBCustRef->text(), "FT01");
+            EXPECT_EQ(f.txtPDesc->toPlainText(), "Sand, 2 bulk bags");
+            continue;
+        }
+        expectAnotherOrderShown(f, c.typed);
+        for (QPushButton* button : {f.cmdB[0], f.cmdB[1], f.cmdB[2], f.cmdBClear}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            userClick(button);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(storedOrders(), before);
+            expectAnotherOrderShown(f, c.typed);
+        }
+        EXPECT_TRUE(printed.isEmpty());
+        {
+            // Closing asks about the unsaved order; saving it first is refused, and the form stays.
+            ui::ScriptedModals modals;
+            modals.expectMsg(QStringLiteral("The changes to the order on screen are not saved !"), ui::vbYes);
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            f.close();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            ASSERT_TRUE(f.isVisible());
+            EXPECT_EQ(storedOrders(), before);
+            expectAnotherOrderShown(f, c.typed);
+        }
+    }
+    delete open.data();
+}
+
+// A number typed into the ticket box of a form holding no loaded order, free then, and taken by
+// another station's new order before this one is saved: Save writes nothing and says that ticket
+// holds another order, offering no reload, as none was loaded. The typed order stays on screen.
+// So on a new form, and on one a save emptied (which still knows the order it saved).
+TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
+{
+    frmBFreeTxt f;
+    f.show();
+    // The other station: a connection of its own, saving through the free-text save.
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    FreeTextSettings otherSettings = LoadedFreeTextSettings();
+    otherSettings.station = QStringLiteral("STN2");
+    auto otherSaves = [&](const QString& cuRef) {
+        FreeTextScreen s = newFreeText(cuRef);
+        FreeTextState st;
+        ui::ScriptedModals none;
+        const FreeTextSaveResult r = SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell);
+        EXPECT_TRUE(r.saved && none.ok()) << none.report().toStdString();
+        return r.ticket;
+    };
+    struct Case {
+        const char* form;
+        bool savedFirst; // an order saved on the form first, which the save empties
+        const char* theirCustomer;
+    };
+    for (const Case& c : {Case{"a new form", false, "FT08"}, Case{"a form a save emptied", true, "FT09"}}) {
+        SCOPED_TRACE(c.form);
+        if (c.savedFirst) {
+            type(f.txtBCustRef, QStringLiteral("FT01"));
+            fillOrder(f);
+            userClick(f.cmdB[0]);
+            ASSERT_EQ(f.lblBNotice->text(), "Saved!");
+        }
+        typeAnotherOrder(f);
+        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+        {
+            ui::ScriptedModals none; // no order of that number yet: nothing loads, nothing is said
+            f.txtBTicket->setText(QString::number(typed));
+            leave(f.txtBTicket);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        ASSERT_EQ(otherSaves(QString::fromLatin1(c.theirCustomer)), typed);
+        const QStringList before = storedOrders();
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
+                         QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+        userClick(f.cmdB[0]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(storedOrders(), before);
+        expectAnotherOrderShown(f, QString::number(typed));
+        userClick(f.cmdB[5]);
+    }
+    other->Close();
 }
 
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that

@@ -305,6 +305,66 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A number typed into the ticket box of a screen holding no loaded entry, free then, and taken by
+// another station's new entry before this one is saved: Save writes nothing and says that ticket
+// holds another order, offering no reload, as none was loaded. The typed entry stays on screen.
+// So on a new screen, and on one Clear emptied after a save.
+TEST_P(WBEntryTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
+{
+    weighbridge::Install(core::Subsystems());
+    core::Subsystems().FindCommand("mnuModules_WeighB")();
+    frmWBEntry* f = frmWBEntry::Instance();
+    ASSERT_TRUE(f);
+    // The other station: a connection of its own, saving through the entry save.
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    auto otherSaves = [&] {
+        WBEntry e = entry("OAKWOOD");
+        return SaveWBEntry(*other, WBEntrySettings{"WB2"}, e);
+    };
+    auto typeEntry = [&](const QString& notes) {
+        f->cboCuRef->setEditText("ACME01");
+        testsupport::leave(f->cboCuRef);
+        f->cboSType->setEditText("2yd");
+        f->cboSW_0->setEditText("170504");
+        f->txtSDelDt->setText("05/03/2024");
+        f->txtSWasteWt->setText("2,700");
+        f->txtSFreeText->setText(notes);
+    };
+    auto stored = [this] {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT * FROM SO_Waste ORDER BY SoNo, LineNo") + values("SELECT * FROM SO_WBEntry ORDER BY SoNo") +
+               values("SELECT CuRef, Bal FROM Customers ORDER BY CuRef");
+    };
+    for (const bool savedFirst : {false, true}) {
+        SCOPED_TRACE(savedFirst ? "a screen Clear emptied after a save" : "a new screen");
+        if (savedFirst) {
+            typeEntry("Saved first");
+            testsupport::click(f, "cmdSave");
+            ASSERT_EQ(f->lblErr->text(), "Saved!");
+            testsupport::click(f, "cmdClear");
+        }
+        typeEntry("Mine");
+        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+        f->txtBTicket->setText(QString::number(typed));
+        ASSERT_EQ(otherSaves(), typed);
+        const QStringList before = stored();
+        ui::ScriptedModals modals;
+        modals.expectMsg(QString("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
+                         "Corvane", ui::vbExclamation);
+        testsupport::click(f, "cmdSave");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(f->txtBTicket->text(), QString::number(typed));
+        EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
+        EXPECT_EQ(f->txtSFreeText->text(), "Mine");
+        EXPECT_EQ(f->lblErr->text(), "");
+        testsupport::click(f, "cmdClear");
+    }
+    other->Close();
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 {
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
