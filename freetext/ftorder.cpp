@@ -258,8 +258,8 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());
     if (existing && orderStamp(d, ticket) != st.storedStamp) {
         // A form holding no loaded order never loaded this one: the number was typed ahead and
-        // another station's order has taken it since.
-        refusal = st.newOrder ? Refusal::Taken : Refusal::Changed;
+        // another order has taken it since (or the box names an order the form no longer holds).
+        refusal = st.storedStamp.isEmpty() ? Refusal::Taken : Refusal::Changed;
         return std::nullopt;
     }
     Saved out;
@@ -604,6 +604,9 @@ void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, F
     for (const auto& [name, value] : texts)
         if (selected(name) && !(keepTicket && value == &s.txtBTicket))
             value->clear();
+    // With its ticket gone the form holds no stored order: what it loaded no longer stands for it.
+    if (selected("txtBTicket") && !keepTicket)
+        st.storedStamp.clear();
     if (selected("chkPPaid"))
         SetFreeTextPaid(s, false);
     if (selected("chkUpdCust")) {

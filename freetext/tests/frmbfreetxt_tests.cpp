@@ -455,6 +455,25 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
         userClick(f.cmdB[5]);
     }
     other->Close();
+
+    // The form's own order, saved and emptied, its number typed again and saved with F10 from the
+    // box, which is never left: the form no longer holds that order, so it is not saved over.
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    fillOrder(f);
+    userClick(f.cmdB[0]);
+    ASSERT_EQ(f.lblBNotice->text(), "Saved!");
+    const int32_t saved = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    typeAnotherOrder(f);
+    f.txtBTicket->setText(QString::number(saved));
+    const QStringList before = storedOrders();
+    ui::ScriptedModals modals;
+    modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(saved), ui::vbOK,
+                     QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+    QKeyEvent f10(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.txtBTicket, &f10);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(storedOrders(), before);
+    expectAnotherOrderShown(f, QString::number(saved));
 }
 
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that
