@@ -121,6 +121,15 @@ protected:
         f.txtPDesc->setPlainText(QStringLiteral("Sand, 2 bulk bags"));
         type(f.txtPNTot, QStringLiteral("100"));
     }
+    // The order fillOrder types, for customer FT01, saved with the first button: its ticket.
+    int32_t saveAnOrder(frmBFreeTxt& f)
+    {
+        type(f.txtBCustRef, QStringLiteral("FT01"));
+        fillOrder(f);
+        userClick(f.cmdB[0]);
+        EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+        return int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    }
     static auto password(const QString& typed)
     {
         return [typed](QDialog* d) {
@@ -290,18 +299,11 @@ TEST_P(FreeTextFormTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
 {
     frmBFreeTxt f;
     f.show();
-    type(f.txtBCustRef, QStringLiteral("FT01"));
-    fillOrder(f);
-    userClick(f.cmdB[0]);
-    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    const int32_t ticket = saveAnOrder(f);
     ASSERT_GT(ticket, 0);
     type(f.txtBTicket, QString::number(ticket));
     ASSERT_EQ(f.txtBCustRef->text(), "FT01");
-    auto stored = [this] {
-        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
-               values("SELECT CuRef, Bal, LastSO, Upd FROM Customers ORDER BY CuRef");
-    };
-    const QStringList before = stored();
+    const QStringList before = storedOrders();
     const QString loose = QString::number(ticket) + QStringLiteral(" OR 1=1");
     for (const QString& typed : {QStringLiteral("-") + QString::number(ticket), QStringLiteral("'"), QStringLiteral("1e3"),
                                  QStringLiteral("0"), QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose}) {
@@ -312,7 +314,7 @@ TEST_P(FreeTextFormTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
         boxes.expectMsg(QStringLiteral("Ticket Number must be a whole number !"), ui::vbOK, QStringLiteral("Free-Text Orders"));
         userClick(f.cmdB[0]);
         EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(storedOrders(), before);
         EXPECT_EQ(f.txtBTicket->text(), typed);
     }
     // Spaces around a whole number are no fault.
@@ -336,10 +338,7 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
     frmBFreeTxt& f = *new frmBFreeTxt; // closed, it deletes itself
     QPointer<frmBFreeTxt> open(&f);
     f.show();
-    type(f.txtBCustRef, QStringLiteral("FT01"));
-    fillOrder(f);
-    userClick(f.cmdB[0]);
-    const int32_t ticket = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    const int32_t ticket = saveAnOrder(f);
     ASSERT_GT(ticket, 0);
     const QString t = QString::number(ticket);
     const QStringList before = storedOrders();
@@ -429,12 +428,8 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
     };
     for (const Case& c : {Case{"a new form", false, "FT08"}, Case{"a form a save emptied", true, "FT09"}}) {
         SCOPED_TRACE(c.form);
-        if (c.savedFirst) {
-            type(f.txtBCustRef, QStringLiteral("FT01"));
-            fillOrder(f);
-            userClick(f.cmdB[0]);
-            ASSERT_EQ(f.lblBNotice->text(), "Saved!");
-        }
+        if (c.savedFirst)
+            saveAnOrder(f);
         typeAnotherOrder(f);
         const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
         {
@@ -458,19 +453,14 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
 
     // The form's own order, saved and emptied, its number typed again and saved with F10 from the
     // box, which is never left: the form no longer holds that order, so it is not saved over.
-    type(f.txtBCustRef, QStringLiteral("FT01"));
-    fillOrder(f);
-    userClick(f.cmdB[0]);
-    ASSERT_EQ(f.lblBNotice->text(), "Saved!");
-    const int32_t saved = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
+    const int32_t saved = saveAnOrder(f);
     typeAnotherOrder(f);
     f.txtBTicket->setText(QString::number(saved));
     const QStringList before = storedOrders();
     ui::ScriptedModals modals;
     modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(saved), ui::vbOK,
                      QStringLiteral("Free-Text Orders"), ui::vbExclamation);
-    QKeyEvent f10(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.txtBTicket, &f10);
+    key(f.txtBTicket, Qt::Key_F10);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(storedOrders(), before);
     expectAnotherOrderShown(f, QString::number(saved));

@@ -133,6 +133,25 @@ protected:
         e.txtGT = "195.00";
         return e;
     }
+
+    // An entry for ACME01 typed on the screen, with notes in its free text.
+    static void typeEntry(frmWBEntry* f, const QString& notes)
+    {
+        f->cboCuRef->setEditText("ACME01");
+        testsupport::leave(f->cboCuRef);
+        f->cboSType->setEditText("2yd");
+        f->cboSW_0->setEditText("170504");
+        f->txtSDelDt->setText("05/03/2024");
+        f->txtSWasteWt->setText("2,700");
+        f->txtSFreeText->setText(notes);
+    }
+    // Every order, line, waste line, entry and balance as stored: what a save changes.
+    QStringList storedEntries()
+    {
+        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
+               values("SELECT * FROM SO_Waste ORDER BY SoNo, LineNo") + values("SELECT * FROM SO_WBEntry ORDER BY SoNo") +
+               values("SELECT CuRef, Bal FROM Customers ORDER BY CuRef");
+    }
 };
 
 using WBEntryTestBoth = testsupport::OnBothBackends<WBEntryTest>;
@@ -268,21 +287,11 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
     core::Subsystems().FindCommand("mnuModules_WeighB")();
     frmWBEntry* f = frmWBEntry::Instance();
     ASSERT_TRUE(f);
-    f->cboCuRef->setEditText("ACME01");
-    testsupport::leave(f->cboCuRef);
-    f->cboSType->setEditText("2yd");
-    f->cboSW_0->setEditText("170504");
-    f->txtSDelDt->setText("05/03/2024");
-    f->txtSWasteWt->setText("2,700");
+    typeEntry(f, QString());
     testsupport::click(f, "cmdSave");
     ASSERT_EQ(f->lblErr->text(), "Saved!");
     const QString ticket = f->txtBTicket->text();
-    auto stored = [this] {
-        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
-               values("SELECT * FROM SO_Waste ORDER BY SoNo, LineNo") + values("SELECT * FROM SO_WBEntry ORDER BY SoNo") +
-               values("SELECT CuRef, Bal FROM Customers ORDER BY CuRef");
-    };
-    const QStringList before = stored();
+    const QStringList before = storedEntries();
     const QString loose = ticket + " OR 1=1";
     ui::ScriptedModals none; // a box would be a save gone through
     for (const QString& typed : {QStringLiteral("-") + ticket, QStringLiteral("'"), QStringLiteral("1e3"), QStringLiteral("0"),
@@ -292,7 +301,7 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
         f->txtBTicket->setText(typed);
         testsupport::click(f, "cmdSave");
         EXPECT_EQ(f->lblErr->text(), "Ticket Number must be a whole number !");
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(storedEntries(), before);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
     // Spaces around a whole number are no fault.
@@ -321,39 +330,25 @@ TEST_P(WBEntryTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
         WBEntry e = entry("OAKWOOD");
         return SaveWBEntry(*other, WBEntrySettings{"WB2"}, e);
     };
-    auto typeEntry = [&](const QString& notes) {
-        f->cboCuRef->setEditText("ACME01");
-        testsupport::leave(f->cboCuRef);
-        f->cboSType->setEditText("2yd");
-        f->cboSW_0->setEditText("170504");
-        f->txtSDelDt->setText("05/03/2024");
-        f->txtSWasteWt->setText("2,700");
-        f->txtSFreeText->setText(notes);
-    };
-    auto stored = [this] {
-        return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
-               values("SELECT * FROM SO_Waste ORDER BY SoNo, LineNo") + values("SELECT * FROM SO_WBEntry ORDER BY SoNo") +
-               values("SELECT CuRef, Bal FROM Customers ORDER BY CuRef");
-    };
     for (const bool savedFirst : {false, true}) {
         SCOPED_TRACE(savedFirst ? "a screen Clear emptied after a save" : "a new screen");
         if (savedFirst) {
-            typeEntry("Saved first");
+            typeEntry(f, "Saved first");
             testsupport::click(f, "cmdSave");
             ASSERT_EQ(f->lblErr->text(), "Saved!");
             testsupport::click(f, "cmdClear");
         }
-        typeEntry("Mine");
+        typeEntry(f, "Mine");
         const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
         f->txtBTicket->setText(QString::number(typed));
         ASSERT_EQ(otherSaves(), typed);
-        const QStringList before = stored();
+        const QStringList before = storedEntries();
         ui::ScriptedModals modals;
         modals.expectMsg(QString("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
                          "Corvane", ui::vbExclamation);
         testsupport::click(f, "cmdSave");
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(storedEntries(), before);
         EXPECT_EQ(f->txtBTicket->text(), QString::number(typed));
         EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
         EXPECT_EQ(f->txtSFreeText->text(), "Mine");
