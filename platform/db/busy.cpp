@@ -137,8 +137,8 @@ BusyWork::BusyWork(const QString& dbPath, const QString& what)
             PQfinish(c); // the work goes on unnamed
         return;
     }
-    // A register a killed run of this kind left (its station's last backup, say) goes as this one
-    // comes: no station's next long work leaves it lying beside the file.
+    // The registers runs that died left beside the file (a station's killed backup, say) go as
+    // this one is made, whatever work they named.
     RemoveEndedWork(dbPath);
     const QString path = canonical(dbPath);
     const QString folder = QFileInfo(path).absolutePath();
