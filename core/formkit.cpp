@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -652,37 +653,85 @@ std::vector<QPointer<QWidget>> guarded(const std::vector<QWidget*>& controls)
 
 } // namespace
 
-UnsavedChanges::UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save,
-                               const QString& what, const QString& subject)
-    : QObject(form), m_form(form), m_controls(guarded(controls)), m_save(std::move(save)), m_what(what),
-      m_subject(subject)
+ShownRecord::ShownRecord(std::vector<QWidget*> controls, QWidget* keyBox) : m_controls(guarded(controls)), m_keyBox(keyBox)
 {
-    form->installEventFilter(this);
     Remember();
 }
 
-QStringList UnsavedChanges::Snapshot(const std::vector<QPointer<QWidget>>& controls)
+QStringList ShownRecord::Snapshot(const std::vector<QPointer<QWidget>>& controls)
 {
     QStringList texts;
     for (const QPointer<QWidget>& w : controls) {
-        if (!w)
+        if (!w) {
             texts << QString();
-        else if (auto* b = qobject_cast<const QAbstractButton*>(w.data()); b && b->isCheckable())
+        } else if (auto* b = qobject_cast<const QAbstractButton*>(w.data()); b && b->isCheckable()) {
             texts << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        else
+        } else if (auto* list = qobject_cast<const QListWidget*>(w.data())) {
+            QString ticks;
+            for (int i = 0; i < list->count(); ++i)
+                ticks += list->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+            texts << ticks;
+        } else {
             texts << ControlText(w);
+        }
     }
     return texts;
 }
 
-void UnsavedChanges::Remember()
+void ShownRecord::Remember()
+{
+    RememberControls();
+    RememberKey();
+}
+
+void ShownRecord::RememberKey()
+{
+    m_key = m_keyBox ? ControlText(m_keyBox) : QString();
+}
+
+void ShownRecord::RememberControls()
 {
     m_remembered = Snapshot(m_controls);
 }
 
-bool UnsavedChanges::Changed() const
+bool ShownRecord::Changed() const
 {
     return Snapshot(m_controls) != m_remembered;
+}
+
+void ShownRecord::PutKeyBack() const
+{
+    if (m_keyBox)
+        SetControlText(m_keyBox, m_key);
+}
+
+bool ShownRecord::MayReplace(const QString& what, const QString& load, const QString& title) const
+{
+    if (!Changed())
+        return true;
+    if (DiscardTyping(what, load, title))
+        return true;
+    PutKeyBack();
+    return false;
+}
+
+bool DiscardTyping(const QString& what, const QString& load, const QString& title)
+{
+    return ui::MsgBox(QStringLiteral("The changes to %1 are not saved !\r\nDiscard them and %2 ?").arg(what, load),
+                      ui::vbQuestion | ui::vbYesNo, title) == ui::vbYes;
+}
+
+UnsavedChanges::UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save,
+                               const QString& what, const QString& subject, QWidget* keyBox)
+    : QObject(form), ShownRecord(std::move(controls), keyBox), m_form(form), m_save(std::move(save)), m_what(what),
+      m_subject(subject)
+{
+    form->installEventFilter(this);
+}
+
+bool UnsavedChanges::MayReplace(const QString& load) const
+{
+    return ShownRecord::MayReplace(m_what, load, titleFor(m_subject));
 }
 
 QString UnsavedChanges::Question() const

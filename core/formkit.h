@@ -213,42 +213,81 @@ void SetControlText(QWidget* control, const QString& text);
 
 // ---- Unsaved changes --------------------------------------------------------------------------
 
+// The record a form shows, as its data controls and its key box (the ticket, reference or name
+// box whose leaving loads a record) held when it was loaded, saved or emptied. A look-up from the
+// key box asks (MayReplace) before it replaces anything typed since: what is typed is the user's.
+class ShownRecord {
+public:
+    explicit ShownRecord(std::vector<QWidget*> controls, QWidget* keyBox = nullptr);
+    virtual ~ShownRecord() = default;
+
+    // The controls and the key box as they show now are the record as stored (or a new one).
+    void Remember();
+    // The controls only: the key box keeps counting as what it held before (a look-up that
+    // changed nothing, with a number typed ahead in the box).
+    void RememberControls();
+    // The key box only: the record on screen is now known by what it holds (a new record named),
+    // or by key.
+    void RememberKey();
+    void RememberKeyAs(const QString& key) { m_key = key; }
+    // True when a control shows something else than when last remembered.
+    bool Changed() const;
+    // The key box's text when the record on screen was remembered ("" for a new one).
+    QString ShownKey() const { return m_key; }
+    // The key box shows that text again.
+    void PutKeyBack() const;
+    // Whether a look-up from the key box may replace what the form shows: true when nothing
+    // was typed since the record was shown, or the user answers Yes to "The changes to <what>
+    // are not saved ! Discard them and <load> ?"; at No the key box shows the record's key again
+    // and everything typed stays.
+    bool MayReplace(const QString& what, const QString& load, const QString& title) const;
+
+    // The state of a list of controls as compared: their texts, a check box as "1" or "0", a
+    // list of tick lines as a "1"/"0" a line.
+    static QStringList Snapshot(const std::vector<QPointer<QWidget>>& controls);
+
+protected:
+    std::vector<QPointer<QWidget>> m_controls;
+
+private:
+    QPointer<QWidget> m_keyBox;
+    QStringList m_remembered;
+    QString m_key;
+};
+
+// The question a look-up asks before it replaces typing not saved: Yes/No, true for Yes.
+bool DiscardTyping(const QString& what, const QString& load, const QString& title);
+
 // Remembers what a form's data controls show when its record was last loaded, saved or cleared
 // (Remember), and asks before the form closes showing anything else: "Yes" saves first (a save
 // that is refused or fails keeps the form open), "No" discards, "Cancel" keeps the form as it
 // is. The window's close box and every close() of the form ask by themselves (an MDI child
 // window closes its form); a form whose Esc or Close clears it first calls MayClose() itself.
 // On a dialog, Esc reaching the dialog asks too.
-class UnsavedChanges : public QObject {
+class UnsavedChanges : public QObject, public ShownRecord {
 public:
     // save: the form's own save (validation included); true when the record was stored.
     // what names the record in the question ("the order on screen"); subject titles it.
+    // keyBox: the box whose leaving loads a record (ShownRecord), if any.
     UnsavedChanges(QWidget* form, std::vector<QWidget*> controls, std::function<bool()> save, const QString& what,
-                   const QString& subject);
+                   const QString& subject, QWidget* keyBox = nullptr);
 
-    // The controls as they show now are the record as stored.
-    void Remember();
-    // True when a control shows something else than when last remembered.
-    bool Changed() const;
+    // As ShownRecord::MayReplace, in this form's words and title.
+    bool MayReplace(const QString& load) const;
     // True when the form may close: nothing changed, saved at Yes, or discarded at No (the
     // changes then count as remembered, so the close that follows asks no more).
     bool MayClose();
     // The question asked.
     QString Question() const;
 
-    // The state of a list of controls as compared: their texts, a check box as "1" or "0".
-    static QStringList Snapshot(const std::vector<QPointer<QWidget>>& controls);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_form;
-    std::vector<QPointer<QWidget>> m_controls;
     std::function<bool()> m_save;
     QString m_what;
     QString m_subject;
-    QStringList m_remembered;
     bool m_asking = false;
 };
 

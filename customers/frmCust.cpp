@@ -112,7 +112,14 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     m_fields = std::make_unique<RecordForm<CustomerDetails>>(this, CustomerDetailsColumns());
     m_fields->LimitToColumns(*gDB, QStringLiteral("Customers"));
     layOut();
+    std::vector<QWidget*> typed;
+    for (QWidget* w : m_fields->Controls())
+        if (w != cboCustRef && w != txtCustNo)
+            typed.push_back(w);
+    typed.push_back(cboPType);
+    m_shown = std::make_unique<ShownRecord>(typed, cboCustRef);
     open();
+    m_shown->Remember();
     wire();
 }
 
@@ -351,16 +358,38 @@ void frmCust::LookUpCustomerRef()
 {
     const QString ref = cboCustRef->currentText().trimmed().toUpper();
     cboCustRef->setEditText(ref);
-    if (const auto c = LoadCustomer(*gDB, ref)) {
-        ShowCustomer(*c);
-        m_newCustomer = false;
-        return;
+    const QString what = QStringLiteral("the customer on screen");
+    if (LoadCustomer(*gDB, ref)) {
+        if (!m_shown->MayReplace(what, QStringLiteral("load customer %1").arg(ref), gAppTitle))
+            return;
+        // Read after the question, which another station's save may outlast.
+        if (const auto c = LoadCustomer(*gDB, ref)) {
+            ShowCustomer(*c);
+            m_newCustomer = false;
+            return;
+        }
+    }
+    // A new customer. What was typed for a new customer is its own and stays; a customer shown
+    // from the table is emptied first, once the user agrees to lose the changes to it.
+    if (m_shown->Changed()) {
+        if (m_newCustomer) {
+            // A new customer's account code starts as its reference, unless one was typed.
+            if (txtSageAC->text().isEmpty() || txtSageAC->text() == m_shown->ShownKey())
+                txtSageAC->setText(ref);
+            m_shown->RememberKey();
+            return;
+        }
+        if (!DiscardTyping(what, QStringLiteral("start the new customer %1").arg(ref), gAppTitle)) {
+            m_shown->PutKeyBack();
+            return;
+        }
     }
     ClearCustomerFields();
     cboCustRef->setEditText(ref);
     m_newCustomer = true;
     // A new customer's account code starts as its reference.
     txtSageAC->setText(ref);
+    m_shown->Remember();
 }
 
 void frmCust::ShowCustomer(const CustomerDetails& c)
@@ -371,6 +400,7 @@ void frmCust::ShowCustomer(const CustomerDetails& c)
     lblCurBal->setText(c.bal > 0 ? QStringLiteral("Current Bal: ") + vb::Format(c.bal, QStringLiteral("Currency"))
                                  : QString());
     lblUpdated->setText(CreatedUpdatedText(stamp(c.created), stamp(c.upd)));
+    m_shown->Remember();
 }
 
 CustomerDetails frmCust::gather() const
@@ -479,6 +509,7 @@ void frmCust::ClearCustomerFields()
     lblUpdated->clear();
     lblBNotice->clear();
     m_newCustomer = true;
+    m_shown->Remember();
 }
 
 void frmCust::showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3)

@@ -6,6 +6,7 @@
 // only shows and gathers them.
 #pragma once
 
+#include "core/formkit.h"
 #include "core/recordform.h"
 #include "customers/custdata.h"
 
@@ -100,6 +101,7 @@ private:
     void refillRefs();
 
     std::unique_ptr<core::RecordForm<CustomerDetails>> m_fields; // the customer's controls
+    std::unique_ptr<core::ShownRecord> m_shown; // what the reference box's look-up asks before replacing
     bool m_newCustomer = true;
     QString m_loadedStamp; // CustomerStamp of the customer shown, for the save's check
 };

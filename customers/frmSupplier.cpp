@@ -126,6 +126,9 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
     m_newRecord = true;
+    std::vector<QWidget*> typed = m_fields->Controls();
+    std::erase(typed, cboSuppRef);
+    m_shown = std::make_unique<ShownRecord>(typed, cboSuppRef);
 
     // ---- events ----
     ui::InstallFormBehaviour(this);
@@ -175,6 +178,12 @@ void frmSupplier::LoadByReference()
     const QString ref = cboSuppRef->currentText().trimmed().toUpper();
     cboSuppRef->setEditText(ref);
     // No row: the form stays as it is (this is how a new reference is entered after Clear).
+    // What was typed stays unless the user agrees to lose it; the row is read again after the
+    // question, which another station's save may outlast.
+    if (!LoadSupplier(*gDB, ref) || !m_shown->MayReplace(QStringLiteral("the supplier on screen"),
+                                                         QStringLiteral("load supplier %1").arg(ref),
+                                                         gAppTitle + QStringLiteral(": Suppliers")))
+        return;
     if (const auto s = LoadSupplier(*gDB, ref)) {
         showSupplier(*s);
         m_newRecord = false;
@@ -186,6 +195,7 @@ void frmSupplier::showSupplier(const SupplierDetails& s)
     m_shownNo = s.supplierNo;
     m_fields->Show(s);
     txtBal->setText(SupplierBalanceText(s.bal));
+    m_shown->Remember();
 }
 
 SupplierDetails frmSupplier::gather() const
@@ -244,6 +254,7 @@ void frmSupplier::ClearSupplier()
     m_newRecord = true;
     cboSuppRef->setFocus();
     cboPrBand->setCurrentIndex(0);
+    m_shown->Remember();
 }
 
 void ShowSupplierForm()

@@ -3,6 +3,7 @@
 // The balance (turnover to date) is only shown: the weighbridge ticket save keeps it.
 #pragma once
 
+#include "core/formkit.h"
 #include "core/recordform.h"
 #include "customers/custdata.h"
 
@@ -65,6 +66,7 @@ private:
     bool m_newRecord = true;
     int32_t m_shownNo = 0; // SupplierNo of the supplier last shown
     std::unique_ptr<core::RecordForm<SupplierDetails>> m_fields; // the supplier's controls
+    std::unique_ptr<core::ShownRecord> m_shown; // what the reference box's look-up asks before replacing
 };
 
 // Shows the form modally over the main window.

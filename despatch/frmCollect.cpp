@@ -233,7 +233,7 @@ frmCollect::frmCollect()
                                   txtSColDt, txtSColTm, cboSColLorry, txtReq, txtPPaidAmt, chkPPaid, txtPPaidDt,
                                   cboPmtStatus, cboPType},
                                  [this] { return SaveCollection(); }, QStringLiteral("the collection"),
-                                 QStringLiteral("Collections"));
+                                 QStringLiteral("Collections"), txtBTicket);
 
     for (QWidget* w : findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == chkPPaid)
@@ -295,7 +295,12 @@ void frmCollect::LookUpTicket()
 {
     if (txtBTicket->text().trimmed().isEmpty())
         return;
-    if (auto order = LoadCollectionOrder(*gDB, sales::TicketNumberOf(txtBTicket->text())))
+    const int32_t ticket = sales::TicketNumberOf(txtBTicket->text());
+    // What was typed stays unless the user agrees to lose it; the order is read again after the
+    // question, which another station's save may outlast.
+    if (!LoadCollectionOrder(*gDB, ticket) || !unsaved->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
+        return;
+    if (auto order = LoadCollectionOrder(*gDB, ticket))
         showOrder(*order);
 }
 

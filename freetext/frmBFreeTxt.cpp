@@ -207,7 +207,7 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
                                     txtBTelephone, txtBMobile, txtBFax, txtBNotes, txtCNotes, txtPDesc, txtPNTot, cboVATCd,
                                     cboPType, chkPPaid, txtPPaidDt},
                                    [this] { return saveBeforeClose(); }, QStringLiteral("the order on screen"),
-                                   QStringLiteral("Sales Orders (Free Text)"));
+                                   QStringLiteral("Sales Orders (Free Text)"), txtBTicket);
     m_unsaved->Remember();
 }
 
@@ -714,8 +714,9 @@ void frmBFreeTxt::cmdBFind_Click()
     if (!r.searched)
         return;
     ShowScreen(s);
+    // The order on screen is still the one loaded (or a new one), whatever the ticket box holds.
     if (unchanged)
-        m_unsaved->Remember();
+        m_unsaved->RememberControls();
     if (r.formCleared)
         showEmptied();
     if (r.found) {
@@ -814,6 +815,24 @@ void frmBFreeTxt::txtBTicket_LostFocus()
     if (!TicketBoxHoldsAWholeNumber())
         return;
     const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
+    // Nothing typed and not saved is replaced without a Yes: an order of another kind is
+    // refused and leaves the typed order as it is; a free-text order is loaded once the user
+    // agrees to lose the typing.
+    switch (TicketHolds(*gDB, ticket)) {
+    case TicketEntry::Unchanged:
+        return;
+    case TicketEntry::OtherKind:
+        if (m_unsaved->Changed()) {
+            core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, ticket));
+            m_unsaved->PutKeyBack();
+            return;
+        }
+        break;
+    case TicketEntry::Loaded:
+        if (!m_unsaved->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
+            return;
+        break;
+    }
     FreeTextScreen s = ReadScreen();
     switch (EnterTicket(*gDB, LoadedFreeTextSettings(), s, state)) {
     case TicketEntry::Unchanged:

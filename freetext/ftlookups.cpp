@@ -113,16 +113,26 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s)
     return r;
 }
 
+TicketEntry TicketHolds(db::Database& d, int32_t ticket)
+{
+    if (!d.Row(QStringLiteral("SELECT SoNo FROM SO WHERE SoNo = ?"), {vb::Variant(ticket)}))
+        return TicketEntry::Unchanged;
+    if (!refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, ticket).empty())
+        return TicketEntry::OtherKind;
+    return TicketEntry::Loaded;
+}
+
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
     const int32_t n = sales::TicketNumberOf(s.txtBTicket);
+    const TicketEntry held = TicketHolds(d, n);
+    if (held == TicketEntry::OtherKind)
+        ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
+    if (held != TicketEntry::Loaded)
+        return held;
     auto so = openOrder(d, n);
     if (so->Eof())
-        return TicketEntry::Unchanged;
-    if (!refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, n).empty()) {
-        ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
-        return TicketEntry::OtherKind;
-    }
+        return TicketEntry::Unchanged; // gone since
     LoadFreeTextOrder(d, s, st, *so, true, settings.distance);
     st.newCustomer = false;
     st.newOrder = false;

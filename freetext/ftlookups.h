@@ -52,6 +52,9 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 enum class TicketEntry { Unchanged,
                          OtherKind,
                          Loaded };
+// What a ticket number holds, as EnterTicket takes it: no order (Unchanged), an order of another
+// form's kind (OtherKind) or a free-text order (Loaded). Changes nothing.
+TicketEntry TicketHolds(db::Database& d, int32_t ticket);
 // The ticket box's order loaded with its ticket number; an order of another form's kind (a
 // skip-hire order, a weighbridge entry) is refused (the form tells refdata::OrderKindRefusal)
 // and the form emptied; no row changes nothing.

@@ -351,9 +351,8 @@ void frmBilling::txtBTicket_LostFocus()
     now.txtBTicket = mShownOrder.txtBTicket;
     now.txtLastSo = mShownOrder.txtLastSo;
     if (!(now == mShownOrder)) {
-        const int answer = ui::MsgBox(QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and load ticket %1 ?").arg(*ticket),
-                                      ui::vbQuestion | ui::vbYesNo, QStringLiteral("Sales Orders"));
-        if (answer != ui::vbYes) {
+        if (!core::DiscardTyping(QStringLiteral("the order on screen"), QStringLiteral("load ticket %1").arg(*ticket),
+                                 QStringLiteral("Sales Orders"))) {
             txtBTicket->setText(mShownOrder.txtBTicket ? QString::number(mShownOrder.txtBTicket) : QString());
             return;
         }

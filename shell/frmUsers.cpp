@@ -97,10 +97,7 @@ frmUsers::frmUsers(QWidget* owner)
     lstAccess->setMinimumSize(ui::TwipsToPixels(4800), ui::TwipsToPixels(4200));
     MakeFixedDialog(this);
 
-    ui::Connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        ShowUserRights();
-        focusFirstLine();
-    });
+    ui::Connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) { nameLeft(); });
     cboLogName->lineEdit()->installEventFilter(this);
     ui::Connect(cboLogName->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped(); });
     ui::Connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
@@ -113,8 +110,11 @@ frmUsers::frmUsers(QWidget* owner)
 
     FillModuleList();
     FillUserList();
+    m_shown = std::make_unique<ShownRecord>(std::vector<QWidget*>{lstAccess, txtPwd}, cboLogName);
     ShowUserRights();
 }
+
+frmUsers::~frmUsers() = default;
 
 void frmUsers::ShowModal(QWidget* owner)
 {
@@ -129,10 +129,8 @@ bool frmUsers::eventFilter(QObject* watched, QEvent* event)
     return ui::HandleEvent(this, event, [&] {
         // Leaving the name box shows the rights of the name typed there.
         if (watched == cboLogName->lineEdit() && event->type() == QEvent::FocusOut && isVisible() &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            ShowUserRights();
-            focusFirstLine();
-        }
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            nameLeft();
         return QDialog::eventFilter(watched, event);
     });
 }
@@ -182,6 +180,25 @@ void frmUsers::FillUserList()
             cboLogName->addItem(name);
 }
 
+void frmUsers::nameLeft()
+{
+    const QString name = securityOn() ? cboLogName->currentText().trimmed().toUpper() : QString::fromLatin1(kEveryone);
+    if (m_shown->Changed()) {
+        const bool stored = builtIn(name) || (!name.isEmpty() && FindUser(name));
+        // A new name on a screen showing no stored user's rights: what was ticked is the new
+        // user's and stays.
+        if (!stored && m_rightsOf.isEmpty()) {
+            m_shown->RememberKey();
+            return;
+        }
+        const QString load = stored ? QStringLiteral("show the rights of %1").arg(name) : QStringLiteral("start the new user %1").arg(name);
+        if (!m_shown->MayReplace(QStringLiteral("the rights on screen"), load, AppTitle() + QStringLiteral(": User Access Rights")))
+            return;
+    }
+    ShowUserRights();
+    focusFirstLine();
+}
+
 void frmUsers::ShowUserRights()
 {
     const int n = lstAccess->count() ? linePositions().constLast() : 0;
@@ -190,19 +207,21 @@ void frmUsers::ShowUserRights()
     const QString name = cboLogName->currentText().trimmed().toUpper();
 
     QString rights;
+    m_rightsOf.clear();
     if (name == "MANAGER" || name == "SYSTEM") {
         rights = QString(n, QLatin1Char('A'));
+        m_rightsOf = name;
     } else if (!name.isEmpty()) {
         UserRecord r;
         if (FindUser(name, &r)) {
             rights = r.rights;
+            m_rightsOf = name;
             // The stored password is never shown; the box holds only what is typed anew.
             txtPwd->clear();
         }
     }
     if (rights.size() < n)
         rights += QString(n - rights.size(), QLatin1Char('a'));
-    m_rightsOf = name;
 
     for (int i = 0; i < lstAccess->count(); ++i) {
         const int p = lstAccess->item(i)->data(kPositionRole).toInt();
@@ -213,6 +232,7 @@ void frmUsers::ShowUserRights()
     const bool everyone = cboLogName->currentText() == kEveryone;
     txtPwd->setEnabled(!everyone);
     lblPwd->setEnabled(!everyone);
+    m_shown->Remember();
 }
 
 void frmUsers::SaveUser()
@@ -249,6 +269,7 @@ void frmUsers::SaveUser()
     txtPwd->clear();
     setAllLines(0);
     m_rightsOf.clear();
+    m_shown->Remember();
 }
 
 void frmUsers::DeleteUser()
@@ -264,6 +285,8 @@ void frmUsers::DeleteUser()
     DeleteUserRow(name);
     FillUserList();
     txtPwd->clear();
+    m_rightsOf.clear();
+    m_shown->Remember();
 }
 
 void frmUsers::nameTyped()
@@ -279,6 +302,9 @@ void frmUsers::nameTyped()
         setAllLines(0);
         txtPwd->clear();
         m_rightsOf.clear();
+        // The screen now holds a new user with nothing given yet.
+        m_shown->RememberControls();
+        m_shown->RememberKeyAs(QString());
     }
 }
 

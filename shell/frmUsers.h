@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -13,12 +14,17 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace core {
+class ShownRecord;
+}
+
 namespace shell {
 
 class frmUsers : public QDialog {
     Q_OBJECT
 public:
     explicit frmUsers(QWidget* owner = nullptr);
+    ~frmUsers() override;
 
     // Settings > User Access: a new form, modal over owner.
     static void ShowModal(QWidget* owner);
@@ -53,12 +59,16 @@ protected:
 
 private:
     void setAllLines(int mode); // 0 clear, 1 tick, 2 swap
+    // The name box left, or a name picked: the rights of that name, once the user agrees to
+    // lose ticks and a password typed since the rights on screen were shown.
+    void nameLeft();
     // Typing in the name box: the password box follows the name, and a new name clears the ticks.
     void nameTyped();
     void focusFirstLine();
     bool securityOn() const;
 
-    QString m_rightsOf; // the name whose rights the ticks show ("" for none)
+    QString m_rightsOf; // the stored user whose rights the ticks show ("" for none: a new name)
+    std::unique_ptr<core::ShownRecord> m_shown; // the ticks and password as shown, keyed by the name box
 };
 
 } // namespace shell

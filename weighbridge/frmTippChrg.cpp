@@ -218,10 +218,21 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
             MakeGrey(w);
     }
 
+    std::vector<QWidget*> typed = m_fields->Controls();
+    for (const auto& band : m_bands)
+        for (QWidget* w : band->Controls())
+            typed.push_back(w);
+    std::erase_if(typed, [this](QWidget* w) { return w == cboID || w == cboRef; });
+    m_shown = std::make_unique<ShownRecord>(typed, cboID);
+    rememberShown();
+
     // ---- Handlers -----------------------------------------------------------------------------
     auto pickNumber = [this] {
+        const auto id = int32_t(vb::Val(cboID->currentText()));
+        if (!mayReplace(id))
+            return;
         lblDisp->clear();
-        LoadTariff(int32_t(vb::Val(cboID->currentText())));
+        LoadTariff(id);
     };
     ui::Connect(cboID, &QComboBox::activated, this, pickNumber);
     refdata::OnLostFocus(cboID, [this, pickNumber] {
@@ -229,7 +240,12 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
             pickNumber();
     });
     ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
-        LoadTariff(index >= 0 ? cboRef->itemData(index).toInt() : 0);
+        const int32_t id = index >= 0 ? cboRef->itemData(index).toInt() : 0;
+        if (!mayReplace(id)) {
+            cboRef->setEditText(m_shownRef);
+            return;
+        }
+        LoadTariff(id);
         cboRef->setEnabled(false);
     });
     ui::Connect(cboVATCd, &QComboBox::currentTextChanged, this,
@@ -292,6 +308,21 @@ void frmTippChrg::LoadTariff(int32_t id)
     for (size_t b = 0; b < m_bands.size(); ++b)
         m_bands[b]->Show(t->bands[b]);
     cboID->setEnabled(false);
+    rememberShown();
+}
+
+void frmTippChrg::rememberShown()
+{
+    m_shown->Remember();
+    m_shownRef = cboRef->currentText();
+}
+
+bool frmTippChrg::mayReplace(int32_t id)
+{
+    // A number no tariff has loads nothing, so it replaces nothing.
+    return !weighbridge::LoadTariff(*gDB, id) ||
+           m_shown->MayReplace(QStringLiteral("the tariff on screen"), QStringLiteral("load tariff %1").arg(id),
+                               AppTitle() + QStringLiteral(": Tipping Charges"));
 }
 
 Tariff frmTippChrg::screenTariff() const
@@ -318,6 +349,7 @@ void frmTippChrg::newTariff()
     cboID->setEnabled(false);
     cboRef->setEnabled(true);
     lblDisp->setText(QStringLiteral("New Record"));
+    rememberShown();
 }
 
 void frmTippChrg::save()
@@ -355,6 +387,7 @@ void frmTippChrg::clear()
     m_new = false;
     cboID->setEnabled(true);
     cboRef->setEnabled(true);
+    rememberShown();
     cboID->setFocus();
 }
 

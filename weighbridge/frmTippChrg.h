@@ -2,6 +2,7 @@
 // number or reference, started with New and written with Save. Nothing deletes a tariff.
 #pragma once
 
+#include "core/formkit.h"
 #include "core/recordform.h"
 #include "weighbridge/tariff.h"
 
@@ -72,7 +73,14 @@ private:
     void placeFindList();
     Tariff screenTariff() const;
 
+    // The tariff on screen as shown: a pick by number or reference asks before it replaces
+    // what was typed since, and at No the box picked from shows the tariff on screen again.
+    void rememberShown();
+    bool mayReplace(int32_t id);
+
     bool m_new = false; // New was pressed: Save adds the tariff
+    std::unique_ptr<core::ShownRecord> m_shown; // keyed by cboID
+    QString m_shownRef; // cboRef as the tariff on screen was shown
     std::unique_ptr<core::RecordForm<Tariff>> m_fields;
     std::array<std::unique_ptr<core::RecordForm<TariffBand>>, 3> m_bands;
 };

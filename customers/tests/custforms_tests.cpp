@@ -572,10 +572,20 @@ TEST_P(CustFormsTestBoth, CustomerFormKeysAndMap)
     f->txtBTel->setText("0113-49");
     keyUp(f->txtBTel, Qt::Key_F3);
     EXPECT_EQ(f->cboCustRef->currentText(), "T1");
-    // Passing through the reference box reads the row again: an unsaved change is gone.
+    // Passing through the reference box reads the row again, once an unsaved change may go.
     f->txtBTel->setText("999");
-    leave(f->cboCustRef);
-    EXPECT_EQ(f->txtBTel->text(), "0113 496");
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("The changes to the customer on screen are not saved !\r\nDiscard them and load customer T1 ?", ui::vbNo,
+                    "Corvane", ui::vbQuestion | ui::vbYesNo);
+        leave(f->cboCustRef);
+        EXPECT_EQ(f->txtBTel->text(), "999");
+        s.expectMsg("Discard them and load customer T1 ?", ui::vbYes, "Corvane");
+        leave(f->cboCustRef);
+        EXPECT_EQ(f->txtBTel->text(), "0113 496");
+        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.allConsumed());
+    }
 
     f->txtBPc->setText("AB1");
     f->txtBAdr1->setText("1 Lane");

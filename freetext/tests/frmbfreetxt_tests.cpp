@@ -366,6 +366,8 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
             ui::ScriptedModals modals;
             if (!c.loads)
                 modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            else // the order typed on screen goes only at a Yes
+                modals.expectMsg(QStringLiteral("Discard them and load ticket ") + t + QStringLiteral(" ?"), ui::vbYes);
             leave(f.txtBTicket);
             EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
@@ -777,6 +779,9 @@ TEST_P(FreeTextFormTestBoth, ClosingRightAfterASaveAsksNothing)
             FreeTextState st;
             const int32_t ticket = save(s, st);
             type(f->txtBTicket, QString::number(ticket));
+            // The user goes on to another box before typing.
+            f->txtBContactName->setFocus();
+            QApplication::processEvents();
             f->txtPDesc->setPlainText(QStringLiteral("Sand, 3 bulk bags"));
         } else {
             type(f->txtBCustRef, QStringLiteral("FT03"));
