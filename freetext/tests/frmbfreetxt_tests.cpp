@@ -468,6 +468,76 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
     expectAnotherOrderShown(f, QString::number(saved));
 }
 
+// Station 1 types the next free number ahead, then its order; station 2's new order takes that
+// number; station 1 clicks into the ticket box and then on Save. Leaving the box on the way asks
+// before the other order replaces the typed one. At No the typed order stays and the box is
+// emptied (the form holds a new order), so Save stores it as a ticket of its own and station 2's
+// order is untouched; at Yes station 2's order is shown, and saving it leaves it as it was.
+TEST_P(FreeTextFormTestBoth, PassingThroughTheTicketBoxNeverSwapsTheTypedOrderForAnotherStationsWithoutAYes)
+{
+    frmBFreeTxt f;
+    f.resize(1000, 700);
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    FreeTextSettings otherSettings = LoadedFreeTextSettings();
+    otherSettings.station = QStringLiteral("STN2");
+    // A click takes the focus to what is clicked first, as the user's does.
+    auto focus = [](QWidget* w) {
+        w->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    };
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "No" : "Yes");
+        const QString theirCustomer = answer == ui::vbNo ? QStringLiteral("FT08") : QStringLiteral("FT09");
+        userClick(f.cmdB[5]); // Cancel: an empty form
+        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+        {
+            ui::ScriptedModals none; // no order of that number yet: nothing loads, nothing is said
+            focus(f.txtBTicket);
+            f.txtBTicket->setText(QString::number(typed));
+            focus(f.txtBContactName);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        typeAnotherOrder(f);
+        {
+            FreeTextScreen s = newFreeText(theirCustomer);
+            FreeTextState st;
+            ui::ScriptedModals none;
+            ASSERT_EQ(SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell).ticket, typed);
+        }
+        const auto theirs = [&] {
+            return values("SELECT * FROM So WHERE SoNo = ?", {typed}) + values("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY id", {typed});
+        };
+        const QStringList stored = theirs();
+        const long orders = count("So");
+
+        focus(f.txtBTicket);
+        ui::ScriptedModals modals;
+        modals.expectMsg(QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and load ticket %1 ?").arg(typed),
+                         answer, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbQuestion | ui::vbYesNo);
+        focus(f.cmdB[0]);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        if (answer == ui::vbNo) {
+            expectAnotherOrderShown(f, QString());
+            userClick(f.cmdB[0]);
+            EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+            EXPECT_EQ(count("So"), orders + 1);
+            EXPECT_EQ(scalar("SELECT Description FROM SOItems WHERE SoNo = ?", {typed + 1}).toString(), "Gravel, 1 bag");
+        } else {
+            EXPECT_EQ(f.txtBCustRef->text(), theirCustomer);
+            EXPECT_EQ(f.txtPDesc->toPlainText(), "Sand, 2 bulk bags");
+            userClick(f.cmdB[0]);
+            EXPECT_EQ(count("So"), orders);
+        }
+        EXPECT_EQ(theirs(), stored);
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+    }
+    other->Close();
+}
+
 // An exchanged ticket typed with a thousands separator is the whole number: the check finds that
 // order (no "not found" box) and the save stores it.
 TEST_P(FreeTextFormTestBoth, TheExchangedTicketTypedWithASeparatorIsFoundAndSavedWhole)
