@@ -8,6 +8,8 @@
 // map database. The update database cv_update.mdb of each is
 // made afresh every time, from the tables of this build. It makes files only: a company whose
 // corvane.ini names a server database is left as it is (its update database apart), and said so.
+// A server database name longer than a server keeps is refused, as start-up and cvmove refuse it:
+// that company gets nothing, the others are set up, and cvsetup ends with status 1.
 #include "db/db.h"
 #include "maintenance/demodata.h"
 #include "printing/defaults.h"
@@ -198,6 +200,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString programDir = QDir(args.at(1)).absolutePath();
+    bool refused = false;
     try {
         QDir().mkpath(programDir);
         const QString map = QDir(programDir).filePath(kDemoMapFile);
@@ -213,14 +216,22 @@ int main(int argc, char** argv)
             const QString folder = schema::CompanyDataFolder(iniFile, programDir + QLatin1Char('/'), n);
             if (folder.isEmpty())
                 continue;
+            const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(folder));
             const QString database = schema::CompanyDatabaseSetting(iniFile, n);
-            makeCompany(QDir::cleanPath(QDir::fromNativeSeparators(folder)), false,
-                        db::IsServerName(database) ? database : QString(), iniFile);
+            const bool onServer = db::IsServerName(database);
+            // Refused as start-up and cvmove refuse it: the server would cut the name short to
+            // another database's.
+            if (const QString problem = onServer ? db::ServerDatabaseNameProblem(database) : QString(); !problem.isEmpty()) {
+                std::fprintf(stderr, "cvsetup: the company of %s is not set up: %s\n", qPrintable(dir), qPrintable(problem));
+                refused = true;
+                continue;
+            }
+            makeCompany(dir, false, onServer ? database : QString(), iniFile);
         }
         writeBackupList(programDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cvsetup: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return refused ? 1 : 0;
 }

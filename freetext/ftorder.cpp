@@ -252,7 +252,9 @@ std::optional<Saved> saveUnderLock(db::Database& d, const FreeTextSettings& sett
     bool existing = false;
     auto rs = orderRow(d, s, existing);
     if (!rs) {
-        refusal = Refusal::OtherKind;
+        // A form holding no loaded order never loaded this one either: the number was typed
+        // ahead, and whatever kind of order took it, the order on screen is not saved over it.
+        refusal = st.storedStamp.isEmpty() ? Refusal::Taken : Refusal::OtherKind;
         return std::nullopt;
     }
     const int32_t ticket = int32_t((*rs)["SoNo"].toLong());

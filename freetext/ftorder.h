@@ -156,9 +156,10 @@ struct FreeTextSaveResult {
 // never overwritten with a buyer's details. Refusals (a ticket box that holds no whole number,
 // an order with nothing to sell, a taken
 // reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
-// holds a skip-hire order, an order another station changed since it was loaded, with the offer
-// to load it again, a number typed on a form holding no loaded order that another station's
-// order has taken since, core::TicketHoldsAnotherOrder) write nothing:
+// holds an order of another kind on a form holding an order, an order another station changed
+// since it was loaded, with the offer to load it again, a number typed on a form holding no
+// loaded order that another station's order of any kind has taken since,
+// core::TicketHoldsAnotherOrder) write nothing:
 // the form's ask puts the questions, and the refusals are returned for the form to tell. The customers' balances move by what the
 // order owes as stored after less before (the former customer's back when it changed); a skip
 // whose order's status crosses the yard boundary is moved once. On success the screen shows the

@@ -89,13 +89,13 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         // Only the entry's own row is written again: an order of another kind keeps what it holds.
         const auto row = d.Row(QStringLiteral("SELECT Ty, Cleared, Active, CuRef FROM So WHERE SoNo = ?"), {vb::Variant(asked)});
         const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
-        if (row && !retired && !refdata::OrderKindRefusal(d, refdata::OrderForm::WBEntry, asked).empty())
-            throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
         if (row && !retired) {
-            // A screen holding no loaded entry never loaded this one: the number was typed ahead
-            // and another station's order has taken it since.
+            // A screen holding no loaded entry never loaded this order, whatever its kind: the
+            // number was typed ahead and another station's order has taken it since.
             if (e.storedStamp.isEmpty())
                 throw TicketTaken(core::TicketHoldsAnotherOrder(asked));
+            if (!refdata::OrderKindRefusal(d, refdata::OrderForm::WBEntry, asked).empty())
+                throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
             if (entryStamp(d, asked) != e.storedStamp)
                 throw ChangedElsewhere(ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(asked)));
             formerCustomer = (*row)["CuRef"].toString();

@@ -114,10 +114,11 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 // the vehicle and operator their own row (SO_WBEntry); the waste line and the tipping and
 // document charges replace any lines the row had. The customer's balance moves by what the
 // entry owes now less what it owed as stored (the former customer's back when it changed).
-// Refused, nothing written: a ticket box that holds no whole number (core::WholeTicketNumber)
-// or names an order of another kind (RefusedTicket), an entry another station changed since
-// this screen loaded it (ChangedElsewhere), or, on a screen holding no loaded entry, a number
-// another station's order has taken since it was typed (TicketTaken). A text longer
+// Refused, nothing written: a ticket box that holds no whole number (core::WholeTicketNumber),
+// on a screen holding no loaded entry a number another station's order of any kind has taken
+// since it was typed (TicketTaken), on one holding an entry a ticket of another kind
+// (RefusedTicket), or an entry another station changed since this screen loaded it
+// (ChangedElsewhere). A text longer
 // than its column is refused by the database with the column's name. Returns the ticket
 // number, which the caller puts into the ticket box, and sets e.storedStamp to the entry saved.
 class RefusedTicket : public std::exception {

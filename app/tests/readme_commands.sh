@@ -1,7 +1,8 @@
 #!/bin/sh
 # The README's set-up, backup and restore commands run as printed, as a new office administrator
 # would run them: every ```sh block of its sections "Backups" and "A PostgreSQL server" (a block
-# there that is neither ```sh nor ```ini fails the test), with only what the README says stands for
+# there that is neither ```sh nor ```ini fails the test; the removal of a leftover scratch database
+# is readme_leftover_drop.sh's), with only what the README says stands for
 # something else put in: the server's host name dbserver and port 5432 (here a cluster of the
 # test's own on 127.0.0.1, whose port PGPORT names as the README allows, and which replaces the
 # port given with -p), the stations' network in
@@ -18,44 +19,24 @@ src=$1
 program=$2
 cvsetup=$3
 backup_run=$4
-w=$(mktemp -d)
-cleanup() {
-    env -u CV_PG_URI "$src/tools/pgcluster" stop "$w/cluster" >/dev/null 2>&1 || true
-    rm -rf "$w"
-}
-trap cleanup EXIT
-fail() { echo "readme_commands: $1" >&2; exit 1; }
+. "$src/app/tests/readme_support.sh"
+readme_workspace "$src" readme_commands
 
 # The code blocks of the two sections, one file each in README order: <n>.<section>.<tag>.
-mkdir "$w/blocks"
-awk -v out="$w/blocks" '
-    /^```/ {
-        if (inblock) { inblock = 0; file = ""; next }
-        inblock = 1; n++; tag = substr($0, 4); if (tag == "") tag = "untagged"
-        file = part == "" ? "" : sprintf("%s/%02d.%s.%s", out, n, part, tag)
-        if (file != "") printf "" > file
-        next
-    }
-    inblock { if (file != "") print >> file; next }
-    /^## / || /^### / { part = $0 == "## Backups" ? "backups" : $0 == "### A PostgreSQL server" ? "server" : "" }
-' "$src/README.md"
+readme_blocks "$src/README.md" "$w/blocks"
 blocks() { ls "$w/blocks" | grep "\.$1\.$2\$" || true; }
 ! ls "$w/blocks" | grep -v '\.sh$\|\.ini$' || fail "a block of those sections is neither sh nor ini"
 [ "$(blocks backups sh | wc -l)" -ge 2 ] || fail "no restore commands found in README.md"
 [ "$(blocks server sh | wc -l)" -ge 4 ] || fail "no set-up commands found in README.md"
 
 # The cluster, with password checks for the role the set-up makes.
-env -u CV_PG_URI "$src/tools/pgcluster" start "$w/cluster" >/dev/null
-uri=$(cat "$w/cluster/uri")
-port=${uri##*:}
-port=${port%%/*}
+readme_cluster
 data="$(cat "$w/cluster/datadir")/data"
 superuser() { psql "${uri%/*}/$1" -qAt -c "$2"; }
 
 archive=""
 as_printed() {
-    sed -e "s|dbserver|127.0.0.1|g" -e "s|:5432|:$port|g" -e "s|-p 5432|-p $port|g" -e "s|/path/to/backups/cv03.crb|$archive|g" \
-        "$w/blocks/$1"
+    readme_on_port "$w/blocks/$1" "$port" -e "s|/path/to/backups/cv03.crb|$archive|g"
 }
 # Runs block $1 as printed in folder $2, without a terminal; more environment after.
 run_block() {
@@ -156,7 +137,9 @@ server_archive=$archive
 # company into a new database.
 sqlite3 "$work/build/program/cv.mdb" "DELETE FROM So"
 for block in $(blocks backups sh); do
-    if grep -q 'pg_restore' "$w/blocks/$block"; then
+    if grep -q 'pg_database' "$w/blocks/$block"; then
+        continue # the removal of a leftover scratch database: readme_leftover_drop.sh runs it
+    elif grep -q 'pg_restore' "$w/blocks/$block"; then
         archive=$server_archive
         # The port as printed reaches the server: PGPORT names none that listens.
         run_block "$block" "$w/restore" PGPORT=1

@@ -16,11 +16,13 @@
 #include "printing/printcfg.h"
 #include "sales/buttondefs.h"
 #include "sales/frmBilling.h"
+#include "sales/saveso.h"
 #include "shell/frmMain.h"
 #include "sys/ini.h"
 #include "sys/system.h"
 #include "testsupport/backends.h"
 #include "ui/ui.h"
+#include "weighbridge/wbentry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
 #include <sodium.h>
 
 using namespace core;
@@ -406,50 +409,78 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
 // A number typed into the ticket box of a form holding no loaded order, free then, and taken by
 // another station's new order before this one is saved: Save writes nothing and says that ticket
 // holds another order, offering no reload, as none was loaded. The typed order stays on screen.
-// So on a new form, and on one a save emptied (which still knows the order it saved).
+// So on a new form, and on one a save emptied (which still knows the order it saved), whatever
+// kind of order took the number: a sales order or a weighbridge entry is no order of this form's
+// to name, and the order on screen is what was not saved.
 TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
 {
     frmBFreeTxt f;
     f.show();
-    // The other station: a connection of its own, saving through the free-text save.
+    // The other station: a connection of its own, saving through each kind's own save.
     std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
     FreeTextSettings otherSettings = LoadedFreeTextSettings();
     otherSettings.station = QStringLiteral("STN2");
-    auto otherSaves = [&](const QString& cuRef) {
-        FreeTextScreen s = newFreeText(cuRef);
-        FreeTextState st;
-        ui::ScriptedModals none;
-        const FreeTextSaveResult r = SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell);
-        EXPECT_TRUE(r.saved && none.ok()) << none.report().toStdString();
-        return r.ticket;
+    sales::OrderSettings otherOrderSettings = settings;
+    otherOrderSettings.station = otherSettings.station;
+    struct Kind {
+        const char* name;
+        std::function<int32_t(const QString& cuRef)> save; // a new order of that kind: its ticket
     };
-    struct Case {
-        const char* form;
-        bool savedFirst; // an order saved on the form first, which the save empties
-        const char* theirCustomer;
+    const Kind kinds[] = {
+        {"a free-text order",
+         [&](const QString& cuRef) {
+             FreeTextScreen s = newFreeText(cuRef);
+             FreeTextState st;
+             const FreeTextSaveResult r = SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell);
+             EXPECT_TRUE(r.saved);
+             return r.ticket;
+         }},
+        {"a sales order",
+         [&](const QString& cuRef) {
+             sales::OrderScreen s = newOrder(cuRef);
+             sales::OrderState st;
+             return sales::SaveSO(*other, otherOrderSettings, s, st).ticket;
+         }},
+        {"a weighbridge entry",
+         [&](const QString& cuRef) {
+             weighbridge::WBEntry e;
+             e.cboCuRef = cuRef;
+             e.cboSType = QStringLiteral("2yd");
+             e.cboSW = QStringLiteral("170504");
+             e.txtSDelDt = QStringLiteral("05/03/2024");
+             e.txtSWasteWt = QStringLiteral("2,700");
+             return weighbridge::SaveWBEntry(*other, {otherSettings.station}, e);
+         }},
     };
-    for (const Case& c : {Case{"a new form", false, "FT08"}, Case{"a form a save emptied", true, "FT09"}}) {
-        SCOPED_TRACE(c.form);
-        if (c.savedFirst)
-            saveAnOrder(f);
-        typeAnotherOrder(f);
-        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
-        {
-            ui::ScriptedModals none; // no order of that number yet: nothing loads, nothing is said
-            f.txtBTicket->setText(QString::number(typed));
-            leave(f.txtBTicket);
-            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    int customers = 0;
+    for (const Kind& kind : kinds) {
+        for (const bool savedFirst : {false, true}) {
+            SCOPED_TRACE(std::string(savedFirst ? "a form a save emptied, " : "a new form, ") + kind.name);
+            if (savedFirst)
+                saveAnOrder(f);
+            typeAnotherOrder(f);
+            const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+            {
+                ui::ScriptedModals none; // no order of that number yet: nothing loads, nothing is said
+                f.txtBTicket->setText(QString::number(typed));
+                leave(f.txtBTicket);
+                EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            }
+            {
+                ui::ScriptedModals none;
+                ASSERT_EQ(kind.save(QStringLiteral("FT%1").arg(10 + customers++)), typed);
+                EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            }
+            const QStringList before = storedOrders();
+            ui::ScriptedModals modals;
+            modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
+                             QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            userClick(f.cmdB[0]);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(storedOrders(), before);
+            expectAnotherOrderShown(f, QString::number(typed));
+            userClick(f.cmdB[5]);
         }
-        ASSERT_EQ(otherSaves(QString::fromLatin1(c.theirCustomer)), typed);
-        const QStringList before = storedOrders();
-        ui::ScriptedModals modals;
-        modals.expectMsg(QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
-                         QStringLiteral("Free-Text Orders"), ui::vbExclamation);
-        userClick(f.cmdB[0]);
-        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        EXPECT_EQ(storedOrders(), before);
-        expectAnotherOrderShown(f, QString::number(typed));
-        userClick(f.cmdB[5]);
     }
     other->Close();
 

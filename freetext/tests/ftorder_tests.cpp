@@ -383,6 +383,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
         std::function<void(FreeTextScreen&, FreeTextState&)> set;
         const char* message;
         int answer;
+        const char* title = "Corvane";
     } cases[] = {
         {"a new customer under a taken reference",
          [](FreeTextScreen& s, FreeTextState& st) {
@@ -404,12 +405,19 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
              st.newCustomer = false;
          },
          "Customer has been modified by another user, Continue and save ?", ui::vbNo},
-        {"a ticket that holds a skip-hire order",
+        {"a ticket that holds a skip-hire order, on a form holding an order",
+         [skipOrder](FreeTextScreen& s, FreeTextState& st) {
+             s.txtBTicket = QString::number(skipOrder);
+             st.newCustomer = true;
+             st.storedStamp = QStringLiteral("the order loaded");
+         },
+         "is Sales Order, please use the Sales Order option from the 'Windows' Menu.", ui::vbOK},
+        {"a ticket that holds a skip-hire order, on a form holding none",
          [skipOrder](FreeTextScreen& s, FreeTextState& st) {
              s.txtBTicket = QString::number(skipOrder);
              st.newCustomer = true;
          },
-         "is Sales Order, please use the Sales Order option from the 'Windows' Menu.", ui::vbOK},
+         "holds another order, so the order on screen was not saved.", ui::vbOK, "Free-Text Orders"},
     };
     const long orders = count("So"), lines = count("SOItems"), customers = count("Customers");
     for (const Case& c : cases) {
@@ -418,7 +426,7 @@ TEST_P(FreeTextTestBoth, RefusedSavesWriteNothing)
         c.set(s, st);
         const FreeTextScreen before = s;
         ui::ScriptedModals modals;
-        modals.expectMsg(QString::fromLatin1(c.message), c.answer, QStringLiteral("Corvane"));
+        modals.expectMsg(QString::fromLatin1(c.message), c.answer, QString::fromLatin1(c.title));
         const FreeTextSaveResult r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, true, core::Tell);
         core::Tell(r.refusal); // as the form does
         EXPECT_FALSE(r.saved) << c.name;

@@ -260,7 +260,7 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
 // charges while unpaid, nothing once paid (paid in full on its day), and back to the former
 // customer when the entry moves to another. The stored entry loads back as it was typed.
 // The ticket box is read as every ticket box is: "1,234" names ticket 1234 (here a sales order's,
-// so the save is refused naming it), not ticket 0, which would save a new entry.
+// so the save of a new entry is refused naming it), not ticket 0, which would save a new entry.
 TEST_P(WBEntryTestBoth, TheTicketBoxReadsANumberWithSeparators)
 {
     db().Execute("INSERT INTO So (SoNo, Ty, [Date], Active, Cleared, CuRef) VALUES (1234, 'N', '02/02/2024', 1234, ' ', 'HILLF01')");
@@ -273,7 +273,7 @@ TEST_P(WBEntryTestBoth, TheTicketBoxReadsANumberWithSeparators)
             SaveWBEntry(db(), LoadedWBEntrySettings(), e);
             ADD_FAILURE() << "saved as another ticket";
         } catch (const RefusedTicket& r) {
-            EXPECT_EQ(r.message(), "Ticket 1234 is not a Weigh Bridge Entry and cannot be saved over");
+            EXPECT_EQ(r.message(), "Ticket 1234 holds another order, so the order on screen was not saved.");
         }
         EXPECT_EQ(count("So"), before);
     }
@@ -315,45 +315,57 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
 }
 
 // A number typed into the ticket box of a screen holding no loaded entry, free then, and taken by
-// another station's new entry before this one is saved: Save writes nothing and says that ticket
-// holds another order, offering no reload, as none was loaded. The typed entry stays on screen.
-// So on a new screen, and on one Clear emptied after a save.
+// another station's new order before this one is saved: Save writes nothing and says in a box
+// that ticket holds another order, offering no reload, as none was loaded. The typed entry stays
+// on screen. So on a new screen, and on one Clear emptied after a save, whatever kind of order
+// took the number (of a sales or a free-text order only a line under the form told, that the
+// ticket was no weighbridge entry).
 TEST_P(WBEntryTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
 {
     weighbridge::Install(core::Subsystems());
     core::Subsystems().FindCommand("mnuModules_WeighB")();
     frmWBEntry* f = frmWBEntry::Instance();
     ASSERT_TRUE(f);
-    // The other station: a connection of its own, saving through the entry save.
+    // The other station: a connection of its own, saving through the entry save; an order of the
+    // other kinds, whose forms are built after this one, is a row of its type.
     std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
-    auto otherSaves = [&] {
-        WBEntry e = entry("OAKWOOD");
-        return SaveWBEntry(*other, WBEntrySettings{"WB2"}, e);
+    auto otherSaves = [&](const QString& ty) {
+        if (ty == "W") {
+            WBEntry e = entry("OAKWOOD");
+            return SaveWBEntry(*other, WBEntrySettings{"WB2"}, e);
+        }
+        other->Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES (?, '02/02/2024', 0, ' ', 'HILLF01')", {vb::Variant(ty)});
+        const auto taken = other->Row("SELECT Max(SoNo) AS t FROM So");
+        const int32_t ticket = int32_t((*taken)["t"].toLong());
+        other->Execute("UPDATE So SET Active = SoNo WHERE SoNo = ?", {vb::Variant(ticket)});
+        return ticket;
     };
-    for (const bool savedFirst : {false, true}) {
-        SCOPED_TRACE(savedFirst ? "a screen Clear emptied after a save" : "a new screen");
-        if (savedFirst) {
-            typeEntry(f, "Saved first");
+    for (const char* kind : {"W", "N", "F"}) {
+        for (const bool savedFirst : {false, true}) {
+            SCOPED_TRACE(std::string(savedFirst ? "a screen Clear emptied after a save, " : "a new screen, ") + "type " + kind);
+            if (savedFirst) {
+                typeEntry(f, "Saved first");
+                testsupport::click(f, "cmdSave");
+                ASSERT_EQ(f->lblErr->text(), "Saved!");
+                testsupport::click(f, "cmdClear");
+            }
+            typeEntry(f, "Mine");
+            const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
+            f->txtBTicket->setText(QString::number(typed));
+            ASSERT_EQ(otherSaves(kind), typed);
+            const QStringList before = storedEntries();
+            ui::ScriptedModals modals;
+            modals.expectMsg(QString("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
+                             "Corvane", ui::vbExclamation);
             testsupport::click(f, "cmdSave");
-            ASSERT_EQ(f->lblErr->text(), "Saved!");
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(storedEntries(), before);
+            EXPECT_EQ(f->txtBTicket->text(), QString::number(typed));
+            EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
+            EXPECT_EQ(f->txtSFreeText->text(), "Mine");
+            EXPECT_EQ(f->lblErr->text(), "");
             testsupport::click(f, "cmdClear");
         }
-        typeEntry(f, "Mine");
-        const int32_t typed = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong()) + 1;
-        f->txtBTicket->setText(QString::number(typed));
-        ASSERT_EQ(otherSaves(), typed);
-        const QStringList before = storedEntries();
-        ui::ScriptedModals modals;
-        modals.expectMsg(QString("Ticket %1 holds another order, so the order on screen was not saved.").arg(typed), ui::vbOK,
-                         "Corvane", ui::vbExclamation);
-        testsupport::click(f, "cmdSave");
-        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-        EXPECT_EQ(storedEntries(), before);
-        EXPECT_EQ(f->txtBTicket->text(), QString::number(typed));
-        EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
-        EXPECT_EQ(f->txtSFreeText->text(), "Mine");
-        EXPECT_EQ(f->lblErr->text(), "");
-        testsupport::click(f, "cmdClear");
     }
     other->Close();
     f->close();
