@@ -379,10 +379,8 @@ void frmCust::LookUpCustomerRef()
             m_shown->RememberKey();
             return;
         }
-        if (!DiscardTyping(what, QStringLiteral("start the new customer %1").arg(ref), gAppTitle)) {
-            m_shown->PutKeyBack();
+        if (!m_shown->MayReplace(what, QStringLiteral("start the new customer %1").arg(ref), gAppTitle))
             return;
-        }
     }
     ClearCustomerFields();
     cboCustRef->setEditText(ref);

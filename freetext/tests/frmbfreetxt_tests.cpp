@@ -147,6 +147,26 @@ protected:
         return values("SELECT * FROM So ORDER BY SoNo") + values("SELECT * FROM SOItems ORDER BY id") +
                values("SELECT CuRef, Bal, LastSO, Upd FROM Customers ORDER BY CuRef");
     }
+    // The form shown and the active window, as the user's is: real focus changes reach its boxes.
+    static void showActive(QWidget& f)
+    {
+        f.resize(1000, 700);
+        f.show();
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        QApplication::processEvents();
+    }
+    // A new free-text order for cuRef saved by station STN2 on its own connection: its ticket.
+    int32_t savedOnStation2(db::Database& other, const QString& cuRef)
+    {
+        FreeTextSettings settings = LoadedFreeTextSettings();
+        settings.station = QStringLiteral("STN2");
+        FreeTextScreen s = newFreeText(cuRef);
+        FreeTextState st;
+        const FreeTextSaveResult r = SaveFreeTextOrder(other, settings, s, st, false, core::Tell);
+        EXPECT_TRUE(r.saved);
+        return r.ticket;
+    }
     // A new order for the house account, other than the one fillOrder types.
     static void typeAnotherOrder(frmBFreeTxt& f)
     {
@@ -418,23 +438,14 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
     f.show();
     // The other station: a connection of its own, saving through each kind's own save.
     std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
-    FreeTextSettings otherSettings = LoadedFreeTextSettings();
-    otherSettings.station = QStringLiteral("STN2");
     sales::OrderSettings otherOrderSettings = settings;
-    otherOrderSettings.station = otherSettings.station;
+    otherOrderSettings.station = QStringLiteral("STN2");
     struct Kind {
         const char* name;
         std::function<int32_t(const QString& cuRef)> save; // a new order of that kind: its ticket
     };
     const Kind kinds[] = {
-        {"a free-text order",
-         [&](const QString& cuRef) {
-             FreeTextScreen s = newFreeText(cuRef);
-             FreeTextState st;
-             const FreeTextSaveResult r = SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell);
-             EXPECT_TRUE(r.saved);
-             return r.ticket;
-         }},
+        {"a free-text order", [&](const QString& cuRef) { return savedOnStation2(*other, cuRef); }},
         {"a sales order",
          [&](const QString& cuRef) {
              sales::OrderScreen s = newOrder(cuRef);
@@ -449,7 +460,7 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
              e.cboSW = QStringLiteral("170504");
              e.txtSDelDt = QStringLiteral("05/03/2024");
              e.txtSWasteWt = QStringLiteral("2,700");
-             return weighbridge::SaveWBEntry(*other, {otherSettings.station}, e);
+             return weighbridge::SaveWBEntry(*other, {otherOrderSettings.station}, e);
          }},
     };
     int customers = 0;
@@ -507,14 +518,8 @@ TEST_P(FreeTextFormTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOv
 TEST_P(FreeTextFormTestBoth, PassingThroughTheTicketBoxNeverSwapsTheTypedOrderForAnotherStationsWithoutAYes)
 {
     frmBFreeTxt f;
-    f.resize(1000, 700);
-    f.show();
-    f.activateWindow();
-    QApplication::setActiveWindow(&f);
-    QApplication::processEvents();
+    showActive(f);
     std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
-    FreeTextSettings otherSettings = LoadedFreeTextSettings();
-    otherSettings.station = QStringLiteral("STN2");
     // A click takes the focus to what is clicked first, as the user's does.
     auto focus = [](QWidget* w) {
         w->setFocus(Qt::MouseFocusReason);
@@ -534,10 +539,8 @@ TEST_P(FreeTextFormTestBoth, PassingThroughTheTicketBoxNeverSwapsTheTypedOrderFo
         }
         typeAnotherOrder(f);
         {
-            FreeTextScreen s = newFreeText(theirCustomer);
-            FreeTextState st;
             ui::ScriptedModals none;
-            ASSERT_EQ(SaveFreeTextOrder(*other, otherSettings, s, st, false, core::Tell).ticket, typed);
+            ASSERT_EQ(savedOnStation2(*other, theirCustomer), typed);
         }
         const auto theirs = [&] {
             return values("SELECT * FROM So WHERE SoNo = ?", {typed}) + values("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY id", {typed});
@@ -869,11 +872,7 @@ TEST_P(FreeTextFormTestBoth, ClosingRightAfterASaveAsksNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<frmBFreeTxt> f = new frmBFreeTxt;
-        f->resize(1000, 700);
-        f->show();
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        QApplication::processEvents();
+        showActive(*f);
         ui::ScriptedModals none;
         if (c.loaded) {
             FreeTextScreen s = newFreeText(QStringLiteral("FT04"));
