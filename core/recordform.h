@@ -20,7 +20,9 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -151,6 +153,19 @@ public:
         for (const Bound& b : m_bound)
             boxes.push_back({b.control, &b.column.box, b.caption});
         return CheckBoxes(boxes, subject);
+    }
+
+    // The values a save stores, in the declaration's order, each as its field shows once read
+    // back: a box the form only re-formats reads the same, and an empty box is one value with a
+    // Null. The row's own figures (read-only fields) and the controls in except are left out.
+    QStringList Values(const std::vector<const QWidget*>& except = {}) const
+    {
+        const Rec rec = Read();
+        QStringList values;
+        for (const Bound& b : m_bound)
+            if (!b.column.readOnly && std::find(except.begin(), except.end(), b.control) == except.end())
+                values << ShownText(rec, b.column);
+        return values;
     }
 
     // The bound controls in the declaration's order.

@@ -263,6 +263,47 @@ bool ReadsAsFormula(const QString& text)
     return false;
 }
 
+namespace {
+
+// Characters nothing shows that carry no category of their own among the controls and formats:
+// variation selectors, the combining grapheme joiner, fillers.
+bool defaultIgnorable(char32_t c)
+{
+    return c == 0x034F || c == 0x115F || c == 0x1160 || (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+} // namespace
+
+bool HasLookAlikeCharacters(const QString& text)
+{
+    // A plainer character stands for it, or the text is not in its composed form.
+    if (text.normalized(QString::NormalizationForm_KC) != text)
+        return true;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            if (defaultIgnorable(c))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString LookAlikeRefusal(const QString& caption)
+{
+    return QStringLiteral("%1 may not hold invisible or full-width characters !").arg(caption);
+}
+
 bool IsUkPostcode(const QString& text)
 {
     if (text.isEmpty())

@@ -61,6 +61,15 @@ QString RepeatText(const QString& text, int n);
 
 bool IsUkPostcode(const QString& text);
 
+// Whether a key (a customer or supplier reference, a user name) holds a character that makes a
+// look-alike of another key: a control or format character (a zero-width space, a direction
+// mark), another character nothing shows, or one a plainer character stands for (full-width
+// letters, a no-break space, ligatures). A server's case-blind compare passes over some of these
+// where a file company's does not, so such a key is neither looked up nor stored.
+bool HasLookAlikeCharacters(const QString& text);
+// What the user is told of such a key: "<caption> may not hold invisible or full-width characters !"
+QString LookAlikeRefusal(const QString& caption);
+
 // Whether a spreadsheet would read the text as a formula: its first character other than a blank
 // is one of = + - @.
 bool ReadsAsFormula(const QString& text);

@@ -305,6 +305,41 @@ TEST(TextPostcode, IsUkPostcode)
     }
 }
 
+// Keys that would pass for another on a server's case-blind compare: invisible characters,
+// direction marks, full-width letters, a no-break space, a ligature, a decomposed accent.
+TEST(TextKeys, LookAlikeCharactersInAKey)
+{
+    struct Case {
+        QString text;
+        bool lookAlike;
+    };
+    const Case cases[] = {
+        {"HILLF01", false},
+        {"O'BRIEN & SONS", false},
+        {"CAFÉ1", false},
+        {"joe smith", false},
+        {"", false},
+        {QStringLiteral("HILLF01") + QChar(7), true}, // BEL
+        {QStringLiteral("\x01JOE"), true},
+        {QStringLiteral("JOE") + QChar(0x200B), true}, // zero-width space
+        {QChar(0x200F) + QStringLiteral("HILLF01"), true}, // right-to-left mark
+        {QStringLiteral("HILL") + QChar(0x00AD) + QStringLiteral("F01"), true}, // soft hyphen
+        {QStringLiteral("HILLF01") + QChar(0xFE0F), true}, // variation selector
+        {QStringLiteral("HILLF") + QChar(0x034F) + QStringLiteral("01"), true}, // grapheme joiner
+        {QString::fromUcs4(U"\uFF28\uFF29\uFF2C\uFF2C\uFF26\uFF10\uFF11"), true}, // full-width HILLF01
+        {QStringLiteral("JOE") + QChar(0x00A0) + QStringLiteral("SMITH"), true}, // no-break space
+        {QString::fromUcs4(U"\uFB01ELD"), true}, // the fi ligature
+        {QStringLiteral("CAFE") + QChar(0x0301), true}, // E and a combining accent
+        {QStringLiteral("A") + QChar(0x2028) + QStringLiteral("B"), true}, // line separator
+        {QString::fromUcs4(U"A\U000E0041"), true}, // a tag character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(HasLookAlikeCharacters(c.text), c.lookAlike);
+    }
+    EXPECT_EQ(LookAlikeRefusal("Reference"), "Reference may not hold invisible or full-width characters !");
+}
+
 TEST(TextKeys, NumericKeyFilter)
 {
     struct Case {

@@ -1,0 +1,131 @@
+#include "testsupport/user.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace testsupport {
+
+namespace {
+
+QWidget* focused()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        ADD_FAILURE() << "no control has the focus: is the form the active window?";
+    return w;
+}
+
+} // namespace
+
+void showActive(QWidget* form)
+{
+    if (form->width() < 800)
+        form->resize(1000, 700);
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form->window());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), form->window()) << "the form is not the active window";
+}
+
+void clickOn(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void focusOn(QWidget* w, Qt::FocusReason reason)
+{
+    w->setFocus(reason);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->hasFocus()) << "the focus did not reach " << w->objectName().toStdString();
+}
+
+void typeKeys(const QString& text)
+{
+    if (QWidget* w = focused())
+        QTest::keyClicks(w, text);
+    QApplication::processEvents();
+}
+
+void retype(QWidget* box, const QString& text)
+{
+    focusOn(box);
+    if (auto* c = qobject_cast<QComboBox*>(box); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    else if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->selectAll();
+    if (text.isEmpty())
+        pressKey(Qt::Key_Delete);
+    else
+        typeKeys(text);
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* w = focused();
+    if (!w)
+        return;
+    QPointer<QWidget> window = w->window();
+    QTest::keyClick(w, key, modifiers);
+    QApplication::processEvents();
+    // A button's shortcut presses it the way a click shows it: down for a moment, then clicked.
+    if (window) {
+        const auto down = [&] {
+            if (!window)
+                return false;
+            const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+            return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !down(); }, 2000)) << "a button stayed down";
+    }
+}
+
+void pickFromList(QComboBox* combo, int index)
+{
+    if (!combo->hasFocus())
+        clickOn(combo);
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex()));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->isVisible()) << "the list stayed open";
+}
+
+void clickLine(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr) << "no line " << row;
+    list->scrollToItem(item);
+    const QRect r = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QApplication::processEvents();
+}
+
+void switchToAnotherWindow()
+{
+    static QWidget* other = [] {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("anotherWindow"));
+        w->resize(200, 100);
+        return w;
+    }();
+    other->show();
+    other->activateWindow();
+    QApplication::setActiveWindow(other);
+    QApplication::processEvents();
+}
+
+} // namespace testsupport

@@ -1,0 +1,34 @@
+// Driving a form as its user does: the form the active window, real focus changes (the control
+// left gets its FocusOut with the reason a click or Tab gives), keys typed one by one, real
+// picks from a combo's list, shortcuts pressed where the focus is.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QComboBox;
+class QTreeWidget;
+class QWidget;
+
+namespace testsupport {
+
+// The form shown (at a size that lays out every control) and made the active window.
+void showActive(QWidget* form);
+// A mouse click on the control: it takes the focus as a click gives it, and a button is pressed.
+void clickOn(QWidget* w);
+// The focus taken to w as Tab (or another reason) takes it.
+void focusOn(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason);
+// Each character typed as a key into the control that has the focus.
+void typeKeys(const QString& text);
+// The focus taken to the box, its text selected and text typed over it key by key.
+void retype(QWidget* box, const QString& text);
+// A key pressed and released where the focus is (Tab, Enter, Esc, F3; Alt+S presses a shortcut).
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The combo's list opened, the entry of that index made current and chosen with Enter.
+void pickFromList(QComboBox* combo, int index);
+// A mouse click on a line of a list.
+void clickLine(QTreeWidget* list, int row);
+// Another window of the program becomes the active one: the form's focus goes with it.
+void switchToAnotherWindow();
+
+} // namespace testsupport
