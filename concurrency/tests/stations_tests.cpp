@@ -867,7 +867,7 @@ std::vector<StationSaid> officeSaid(std::vector<std::unique_ptr<QProcess>>& proc
 TEST_P(StationsBoth, EightStationsRebuildingListsBesideBackupsNeverStandStill)
 {
     const int seconds = qEnvironmentVariableIsSet("CV_OFFICE_SECONDS") ? qEnvironmentVariableIntValue("CV_OFFICE_SECONDS") : 60;
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 6;
     officeCompany(co);
     testsupport::TempCompany own(false, GetParam());
     officeCompany(own);
