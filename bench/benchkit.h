@@ -202,12 +202,14 @@ struct Times {
 // seconds (0: no budget; one run of each at least), more (up to five times reps) while either side
 // has run for less than least seconds in all, so that one pause of the machine does not decide a
 // median of work that takes moments. before and after run untimed around every run of either side
-// (a write's rows taken out again, say).
+// (a write's rows taken out again, say). clock gives the seconds the runs are timed by (the
+// machine's steady clock when not set).
 struct Turns {
     int reps = 5;
     double budget = 0;
     double least = 0;
     std::function<void()> before, after;
+    std::function<double()> clock = {};
 };
 
 // Runs the layer's work and the raw side's in turn, a run of one and then a run of the other, the
@@ -217,6 +219,9 @@ struct Turns {
 inline Times InTurn(const Turns& t, const std::function<void()>& layer, const std::function<void()>& raw)
 {
     Times out;
+    const auto now = [&t] {
+        return t.clock ? t.clock() : std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    };
     double spent[2] = {0, 0}; // layer, raw
     for (int round = 0;; ++round) {
         const double most = std::max(spent[0], spent[1]), fewest = std::min(spent[0], spent[1]);
@@ -228,9 +233,9 @@ inline Times InTurn(const Turns& t, const std::function<void()>& layer, const st
             const int side = (k + round) % 2;
             if (t.before)
                 t.before();
-            const auto t0 = Clock::now();
+            const double t0 = now();
             (side == 0 ? layer : raw)();
-            const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double secs = now() - t0;
             (side == 0 ? out.layer : out.raw).push_back(secs);
             spent[side] += secs;
             if (t.after)

@@ -50,12 +50,13 @@
 //           prints why (.failed); the server is started again (.up); the station reads (.read)
 //           and, once the test has looked at the lock (.checked), saves again (.saved); the server
 //           is stopped again (.down2) and the station ends through Exit.
-// office:   a station at work for count seconds (or until "<start file>.stop" appears): rebuilds
-//           its despatch list and updates a listed job's delivery date to today through the
-//           Despatch Manager's Update, over and over, a second apart; STN1 also makes a backup of the company
-//           (as Tools > Backup makes it) before each rebuild. Prints "rebuilds <n>", "updates <n>",
-//           "backups <n>" and "longest <ms> <action>": the longest the station stood still in
-//           one rebuild or update.
+// office:   a station at work for count seconds and three rounds at least (or until "<start
+//           file>.stop" appears): rebuilds its despatch list and updates a listed job's delivery date
+//           to today through the Despatch Manager's Update, over and over, a second apart; STN1 also
+//           makes a backup of the company (as Tools > Backup makes it) before each rebuild. Prints
+//           "rebuilds <n>", "updates <n>", "backups <n>", "longest <ms> <action>": the longest the
+//           station stood still in one rebuild or update, and "slowest <ms> <ms> <ms>": its slowest
+//           rebuild, update and backup.
 // Exits 0 when every save went through; otherwise prints the error and exits 1.
 #include "core/formhelpers.h"
 #include "core/globals.h"
@@ -93,6 +94,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace core;
@@ -397,23 +399,28 @@ int main(int argc, char** argv)
             int rebuilds = 0, updates = 0, backups = 0;
             qint64 longest = 0;
             QString longestWhat = QStringLiteral("nothing");
+            std::map<QString, qint64> slowest; // of each kind of work
             auto timed = [&](const QString& what, const std::function<void()>& action) {
                 QElapsedTimer t;
                 t.start();
                 action();
-                if (t.elapsed() > longest) {
+                slowest[what] = std::max(slowest[what], t.elapsed());
+                if (what != QLatin1String("backup") && t.elapsed() > longest) {
                     longest = t.elapsed();
                     longestWhat = what;
                 }
             };
             const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-            for (int i = 0; running.elapsed() < qint64(count) * 1000 && !QFileInfo::exists(stop); ++i) {
+            // Three rounds at least, however slow the machine: each station's work meets the others'.
+            for (int i = 0; (i < 3 || running.elapsed() < qint64(count) * 1000) && !QFileInfo::exists(stop); ++i) {
                 if (backs) {
-                    const QString problem = maintenance::WriteVerifiedArchive(
-                        folder + QStringLiteral("office01.crb"), folder + QStringLiteral("office.crb.work"), entries,
-                        maintenance::CompanyBackupOwner(QStringLiteral("Office"), path));
-                    if (!problem.isEmpty())
-                        throw std::runtime_error("the backup failed: " + problem.toStdString());
+                    timed(QStringLiteral("backup"), [&] {
+                        const QString problem = maintenance::WriteVerifiedArchive(
+                            folder + QStringLiteral("office01.crb"), folder + QStringLiteral("office.crb.work"), entries,
+                            maintenance::CompanyBackupOwner(QStringLiteral("Office"), path));
+                        if (!problem.isEmpty())
+                            throw std::runtime_error("the backup failed: " + problem.toStdString());
+                    });
                     ++backups;
                 }
                 std::vector<int32_t> listed;
@@ -437,8 +444,11 @@ int main(int argc, char** argv)
                 ++updates;
                 QThread::msleep(1000); // the user between two clicks: a busy office, not a loop
             }
-            std::printf("rebuilds %d\nupdates %d\nbackups %d\nlongest %lld %s\n", rebuilds, updates, backups,
-                        static_cast<long long>(longest), qPrintable(longestWhat));
+            std::printf("rebuilds %d\nupdates %d\nbackups %d\nlongest %lld %s\nslowest %lld %lld %lld\n", rebuilds, updates,
+                        backups, static_cast<long long>(longest), qPrintable(longestWhat),
+                        static_cast<long long>(slowest[QStringLiteral("rebuild")]),
+                        static_cast<long long>(slowest[QStringLiteral("update")]),
+                        static_cast<long long>(slowest[QStringLiteral("backup")]));
         } else if (mode == QLatin1String("recount")) {
             const QString stop = startFile + QStringLiteral(".stop");
             int done = 0;

@@ -22,15 +22,19 @@ namespace maintenance {
 QString JetTypeText(const db::Field& f);
 
 // The caller has closed gDB. The changes are made in one transaction. What the command tells:
-// a company or update database not found (nothing changed), or where the copy kept before fields
-// holding data were deleted is; else nothing.
+// a company or update database not found (nothing changed), where the copy kept before fields
+// holding data were deleted is, and an unfinished dump of a server company it left as it is; else
+// nothing.
 core::Notice UpdateCompanyDatabase();
 // The command (commands.cpp): the update, then its notice told.
 void UpdateDatabase();
 
 // The name of the copy made before fields holding data are deleted:
 // "<data folder>cv_before_update_<yyyyMMdd_hhmmss>.mdb". Of a company on a server the copy is a
-// checked dump of the database (as the backup makes it), named the same with ".pgdump".
+// checked dump of the database (as the backup makes it), named the same with ".pgdump". The dump
+// is written in a folder of its own, that name with ".unfinished", and takes its name only once it
+// has passed its check; such a folder that a killed update of the company left is removed by the
+// company's next update, and any other is told of and left as it is.
 QString UpdateSafetyCopyName(const QString& dataDir);
 
 } // namespace maintenance

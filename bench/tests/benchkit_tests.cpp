@@ -5,9 +5,7 @@
 #include "testsupport/company_fixture.h"
 
 #include <gtest/gtest.h>
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -49,34 +47,37 @@ TEST(BenchTrace, WritesCountTheirRowsWithEveryStatementTraced)
 // Every row's two sides run in turn, the one going first changing each round, each as many times
 // as the other whatever stops the repeating: the repetitions asked, a budget either side has used
 // up (the slow side no longer runs once while the fast one runs five times), or work too short to
-// time once, repeated until each side has run long enough.
+// time once, repeated until each side has run long enough. The runs are timed by a clock of the
+// test's own, which each side's work moves on by the time it is said to take: how busy the
+// machine is decides nothing.
 TEST(BenchTurns, EachSideRunsAsOftenAsTheOtherInTurn)
 {
-    using namespace std::chrono_literals;
     struct Case {
         const char* what;
         benchkit::Turns turns;
-        std::chrono::milliseconds layer, raw;
+        double layer, raw; // seconds a run of each side takes
         size_t runs;
     } cases[] = {
-        {"the repetitions asked", {3, 0, 0, {}, {}}, 0ms, 0ms, 3},
-        {"a slow layer within the budget", {5, 0.1, 0, {}, {}}, 40ms, 0ms, 3},
-        {"a slow raw side within the budget", {5, 0.1, 0, {}, {}}, 0ms, 40ms, 3},
-        {"a side over the budget at once", {5, 0.001, 0, {}, {}}, 5ms, 0ms, 1},
-        {"short work until both have run long enough", {2, 0, 0.1, {}, {}}, 40ms, 40ms, 3},
-        {"short work at most five times the repetitions", {2, 0, 10, {}, {}}, 1ms, 0ms, 10},
+        {"the repetitions asked", {3, 0, 0, {}, {}}, 0, 0, 3},
+        {"a slow layer within the budget", {5, 0.1, 0, {}, {}}, 0.04, 0, 3},
+        {"a slow raw side within the budget", {5, 0.1, 0, {}, {}}, 0, 0.04, 3},
+        {"a side over the budget at once", {5, 0.001, 0, {}, {}}, 0.005, 0, 1},
+        {"short work until both have run long enough", {2, 0, 0.1, {}, {}}, 0.04, 0.04, 3},
+        {"short work at most five times the repetitions", {2, 0, 10, {}, {}}, 0.001, 0, 10},
     };
     for (Case& c : cases) {
         std::string order;
         int before = 0, after = 0;
+        double now = 0;
         c.turns.before = [&] { ++before; };
         c.turns.after = [&] { ++after; };
+        c.turns.clock = [&] { return now; };
         const benchkit::Times t = benchkit::InTurn(c.turns, [&] {
             order += 'L';
-            std::this_thread::sleep_for(c.layer);
+            now += c.layer;
         }, [&] {
             order += 'R';
-            std::this_thread::sleep_for(c.raw);
+            now += c.raw;
         });
         EXPECT_EQ(t.layer.size(), c.runs) << c.what;
         EXPECT_EQ(t.raw.size(), c.runs) << c.what;
@@ -86,6 +87,10 @@ TEST(BenchTurns, EachSideRunsAsOftenAsTheOtherInTurn)
         for (size_t i = 0; i < c.runs; ++i)
             expected += i % 2 ? "RL" : "LR";
         EXPECT_EQ(order, expected) << c.what;
+        for (const double secs : t.layer)
+            EXPECT_NEAR(secs, c.layer, 1e-9) << c.what << ": the layer timed by the clock given";
+        for (const double secs : t.raw)
+            EXPECT_NEAR(secs, c.raw, 1e-9) << c.what << ": the raw side timed by the clock given";
     }
 }
 

@@ -805,60 +805,107 @@ TEST_P(StationsBoth, AStationKilledMidWriteLeavesTheLastCommitAndTheOthersGoOn)
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'MULTI'").toDouble(), 10 + kStations * 5 * 1.25);
 }
 
+// What an office station at work said, each line by its first word.
+using StationSaid = QMap<QString, QString>;
+
+// A company for the office's work: customer MULTI, skip type 3 in stock and 200 open deliveries of
+// today, every one on every station's despatch list.
+void officeCompany(testsupport::TempCompany& c)
+{
+    c.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
+    c.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 1000, 0, 0)");
+    db::Transaction tx(c.db());
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    for (int so = 1; so <= 200; ++so)
+        c.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, [Date], DDate, TypesNo, Status, Active, DAdr) "
+                       "VALUES (?, 'N', 'MULTI', ?, ?, 3, 5, 1, ?)",
+                       {vb::Variant(so), vb::Variant(today), vb::Variant(today), vb::Variant(QStringLiteral("%1 High St").arg(so))});
+    tx.Commit();
+}
+
+// Stations STN1 .. STNn at the office's work on company c for seconds, from when start appears:
+// each rebuilds its despatch list and updates a listed job over and over, STN1 also backing the
+// company up between its own rebuilds.
+std::vector<std::unique_ptr<QProcess>> startOffice(testsupport::TempCompany& c, int stations, int seconds, const QString& start)
+{
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < stations; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(CV_STATION_WORKER),
+                 {c.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("office"), QString::number(seconds), start});
+        EXPECT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
+        procs.push_back(std::move(p));
+    }
+    return procs;
+}
+
+// What each station said once it finished; each must finish without an error.
+std::vector<StationSaid> officeSaid(std::vector<std::unique_ptr<QProcess>>& procs, int seconds)
+{
+    std::vector<StationSaid> out;
+    for (size_t i = 0; i < procs.size(); ++i) {
+        QProcess& p = *procs[i];
+        SCOPED_TRACE(QStringLiteral("STN%1").arg(i + 1).toStdString());
+        EXPECT_TRUE(p.waitForFinished((seconds + 240) * 1000)) << "a station did not finish";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        StationSaid said;
+        for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            said[line.section(' ', 0, 0)] = line.section(' ', 1);
+        out.push_back(said);
+    }
+    return out;
+}
+
 // The office at work beside its backups: eight stations rebuild their despatch lists and update
 // a listed job over and over while STN1 backs the company up between its own rebuilds. A backup
-// must never hold a station up: no rebuild or update lasts 10 seconds. CV_OFFICE_SECONDS sets
-// how long they work (60 by default; 600 for the ten-minute run, with the test binary run
-// directly, as ctest gives a test 300 seconds).
+// must never hold a station up: no rebuild or update lasts longer than a few rounds of the eight
+// stations' work done one piece after another, each piece as slow as a station alone at the same
+// work was at its slowest. That station works on a company of its own beside the eight, from the
+// same moment for as long, so the round follows the pace of the machine however busy it is, and
+// nothing it waits for is the eight's. CV_OFFICE_SECONDS sets how long they work (60 by default;
+// 600 for the ten-minute run, with the test binary run directly, as ctest gives a test 300 seconds).
 TEST_P(StationsBoth, EightStationsRebuildingListsBesideBackupsNeverStandStill)
 {
     const int seconds = qEnvironmentVariableIsSet("CV_OFFICE_SECONDS") ? qEnvironmentVariableIntValue("CV_OFFICE_SECONDS") : 60;
-    co.db().Execute("INSERT INTO Customers (CuRef, Bal) VALUES ('MULTI', 0)");
-    co.db().Execute("INSERT INTO Types (TypesNo, [Desc], Stock, InYard, OnRoad, OffRoad) VALUES (3, '6yd', 1000, 1000, 0, 0)");
-    {
-        // Open deliveries, every one on every station's list.
-        db::Transaction tx(co.db());
-        const QString today = QDate::currentDate().toString("dd/MM/yyyy");
-        for (int so = 1; so <= 200; ++so)
-            co.db().Execute("INSERT INTO So (SoNo, Ty, CuRef, [Date], DDate, TypesNo, Status, Active, DAdr) "
-                            "VALUES (?, 'N', 'MULTI', ?, ?, 3, 5, 1, ?)",
-                            {vb::Variant(so), vb::Variant(today), vb::Variant(today), vb::Variant(QStringLiteral("%1 High St").arg(so))});
-        tx.Commit();
-    }
-    const QString start = co.folder() + QStringLiteral("go");
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (int i = 0; i < kStations; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(CV_STATION_WORKER),
-                 {co.cvPath(), QStringLiteral("STN%1").arg(i + 1), QStringLiteral("office"), QString::number(seconds), start});
-        ASSERT_TRUE(p->waitForStarted(10000)) << p->errorString().toStdString();
-        procs.push_back(std::move(p));
-    }
-    QFile(start).open(QIODevice::WriteOnly);
+    constexpr int kRounds = 6;
+    officeCompany(co);
+    testsupport::TempCompany own(false, GetParam());
+    officeCompany(own);
+    auto eight = startOffice(co, kStations, seconds, co.folder() + QStringLiteral("go"));
+    auto alone = startOffice(own, 1, seconds, own.folder() + QStringLiteral("go"));
+    QFile(own.folder() + QStringLiteral("go")).open(QIODevice::WriteOnly);
+    QFile(co.folder() + QStringLiteral("go")).open(QIODevice::WriteOnly);
+    const std::vector<StationSaid> office = officeSaid(eight, seconds);
+    const std::vector<StationSaid> pace = officeSaid(alone, seconds);
+    ASSERT_FALSE(HasFailure());
+    const QStringList slowest = pace.front()["slowest"].split(' ');
+    const long round = kStations * (slowest.value(0).toLong() + slowest.value(1).toLong());
+    ASSERT_GT(pace.front()["rebuilds"].toInt(), 2) << "the station alone worked as long";
     long longest = 0;
     QString where;
     for (int i = 0; i < kStations; ++i) {
-        QProcess& p = *procs[size_t(i)];
+        const StationSaid& said = office[size_t(i)];
         SCOPED_TRACE(QStringLiteral("STN%1").arg(i + 1).toStdString());
-        ASSERT_TRUE(p.waitForFinished((seconds + 240) * 1000)) << "a station did not finish";
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QMap<QString, QString> said;
-        for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            said[line.section(' ', 0, 0)] = line.section(' ', 1);
         EXPECT_GT(said["rebuilds"].toInt(), 2);
         EXPECT_EQ(said["updates"], said["rebuilds"]);
         if (i == 0) {
             EXPECT_GT(said["backups"].toInt(), 1);
         }
         const long ms = said["longest"].section(' ', 0, 0).toLong();
-        EXPECT_LT(ms, 10000) << "stood still in one " << said["longest"].section(' ', 1).toStdString();
+        EXPECT_LT(ms, kRounds * round) << "stood still in one " << said["longest"].section(' ', 1).toStdString()
+                                       << "; a station alone took at most " << slowest.value(0).toStdString()
+                                       << " ms to rebuild and " << slowest.value(1).toStdString() << " ms to update";
         if (ms > longest) {
             longest = ms;
             where = QStringLiteral("STN%1 %2").arg(i + 1).arg(said["longest"].section(' ', 1));
         }
     }
     RecordProperty("longest_wait_ms", int(longest));
-    std::printf("the longest a station stood still: %ld ms (%s)\n", longest, qPrintable(where));
+    RecordProperty("office_round_ms", int(round));
+    std::printf("the longest a station stood still: %ld ms (%s); a round of the stations' work: %ld ms (alone at "
+                "most %s ms to rebuild, %s ms to update, %s ms to back up)\n",
+                longest, qPrintable(where), round, qPrintable(slowest.value(0)), qPrintable(slowest.value(1)),
+                qPrintable(slowest.value(2)));
     EXPECT_EQ(scalar("SELECT iD FROM [LOCK]").toString(), "");
 }
 

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/subsystems.h"
 #include "db/db.h"
+#include "maintenance/backup.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/tests/archive_names.h"
 #include "maintenance/tests/filemode.h"
@@ -24,7 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace core;
@@ -63,6 +68,25 @@ bool unzipEntry(const QString& archive, const QString& name, const QString& file
     zip_discard(z);
     return ok && n == 0;
 }
+
+// pg_dump stood in for, first on PATH while the object lives: it writes the start of a dump into
+// the file it is given, then does what then says.
+class StandInDump {
+public:
+    explicit StandInDump(const QByteArray& then) : m_path(qgetenv("PATH"))
+    {
+        const QString script = m_bin.filePath("pg_dump");
+        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --file=*) f=${a#--file=} ;; esac; done\n"
+                          "printf 'PGDMP half a dump' > \"$f\"\n" + then + "\n");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
+    }
+    ~StandInDump() { qputenv("PATH", m_path); }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path;
+};
 
 // The demonstration company with its database (misc tables too) on the server and its update file
 // in its data folder, which is also the program folder; the program connected to it as station STN1.
@@ -120,6 +144,27 @@ protected:
     {
         schema::ServerSession s(sdb.uri());
         return s.Value(QStringLiteral("SELECT count(*) FROM pg_stat_user_tables WHERE last_vacuum IS NOT NULL")).toLongLong();
+    }
+
+    // A field holding data that Update Database deletes, so that it dumps the database first; the
+    // program's connection closed, as the menu closes it.
+    void fieldHoldingData()
+    {
+        gDB->Execute("ALTER TABLE PmtTypes ADD COLUMN OldNote TEXT(30)");
+        gDB->Execute("UPDATE PmtTypes SET OldNote = 'keep me'");
+        gDB->Close();
+        gDB.reset();
+    }
+    bool fieldStillThere()
+    {
+        auto d = db::Database::Open(sdb.uri());
+        const bool there = d->TableDefs()["PmtTypes"].Fields().Contains("OldNote");
+        d->Close();
+        return there;
+    }
+    QStringList inDataFolder(const QString& pattern) const
+    {
+        return QDir(folder()).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
     }
 
     testsupport::ScratchServerDatabase sdb;
@@ -311,6 +356,141 @@ TEST_F(ServerCompanyTest, UpdateDatabaseAddsWhatIsMissingAndDumpsBeforeDeletingD
     const QString second = QString::fromUtf8(readFile(folder() + "db_update.log"));
     EXPECT_FALSE(second.contains(" Index, ")) << second.toStdString();
     EXPECT_FALSE(second.contains(" created in ")) << second.toStdString();
+}
+
+// Update Database stopped while it writes its dump, by the dump program failing part way or by
+// the station being killed: nothing is ever left under a checked dump's name, and no field went.
+// The failed run takes its unfinished dump away itself; the killed run's is removed by the next
+// update, which dumps, checks and names its own.
+TEST_F(ServerCompanyTest, UpdateStoppedWhileDumpingLeavesNoDumpUnderTheCheckedName)
+{
+    fieldHoldingData();
+    {
+        SCOPED_TRACE("the dump program stops part way");
+        StandInDump dump("exit 1");
+        EXPECT_THROW(maintenance::UpdateCompanyDatabase(), std::runtime_error);
+        EXPECT_EQ(inDataFolder("cv_before_update_*"), QStringList());
+        EXPECT_TRUE(fieldStillThere());
+    }
+    {
+        SCOPED_TRACE("the station is killed while the dump is written");
+        StandInDump dump("kill -KILL $PPID; exec sleep 60");
+        EXPECT_EXIT(maintenance::UpdateCompanyDatabase(), ::testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(inDataFolder("cv_before_update_*.pgdump"), QStringList());
+        EXPECT_EQ(inDataFolder("cv_before_update_*.pgdump.unfinished").size(), 1);
+        EXPECT_TRUE(fieldStillThere());
+    }
+    const QStringList killed = inDataFolder("cv_before_update_*.pgdump.unfinished");
+
+    ui::ScriptedModals script;
+    script.expectMsg("Fields that held data have been deleted from " + sdb.uri(), ui::vbOK, "Update Database");
+    maintenance::UpdateDatabase();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    EXPECT_FALSE(script.log().join('\n').contains("left as it is")) << script.log().join('\n').toStdString();
+    EXPECT_FALSE(fieldStillThere());
+    EXPECT_EQ(inDataFolder("cv_before_update_*.unfinished"), QStringList());
+    const QStringList copies = inDataFolder("cv_before_update_*.pgdump");
+    ASSERT_EQ(copies.size(), 1) << copies.join(' ').toStdString();
+    const sys::ProgramRun list = sys::RunProgram("pg_restore", {"--list", folder() + copies.first()});
+    EXPECT_TRUE(list.ok()) << list.output.toStdString() << list.error.toStdString();
+    const QString log = QString::fromUtf8(readFile(folder() + "db_update.log"));
+    for (const QString& name : killed) {
+        EXPECT_TRUE(log.contains(" Removed " + folder() + name + ", the unfinished dump of an update that was stopped (Station STN1, process "))
+            << log.toStdString();
+    }
+}
+
+// What Update Database finds under an unfinished dump's name is removed only when it can prove
+// that a killed update of this company left it: its mark names the company, no live run holds the
+// mark, and it holds nothing but the mark and a dump. Everything else stays as it is, and the log
+// and the message name it and say why.
+TEST_F(ServerCompanyTest, UpdateRemovesOnlyTheUnfinishedDumpsAKilledUpdateOfTheCompanyLeft)
+{
+    gDB->Close();
+    gDB.reset();
+    const QString own = "Corvane Update Database dump of " + maintenance::CompanyBackupOwner("North Yard", sdb.uri()).place;
+    QTemporaryDir elsewhere;
+    int held = -1;
+    struct Case {
+        const char* name;
+        QByteArray mark; // "" none
+        QStringList besides; // files beside the mark and the dump
+        const char* how; // "folder", "link", "file", "held"
+        const char* why; // "" removed
+    };
+    const Case cases[] = {
+        {"killed", own.toUtf8() + "\nStation STN1, process 4711 on yard\n", {}, "folder", ""},
+        {"nomark", "", {}, "folder", "it carries no mark of an update"},
+        {"notmark", "a file of the office's own\n", {}, "folder", "it carries no mark of an update"},
+        {"other", "Corvane Update Database dump of otherhost:5432/other\nStation X, process 1 on there\n", {}, "folder",
+         "it is another company's: otherhost:5432/other"},
+        {"running", own.toUtf8() + "\nStation STN2, process 1 on yard\n", {}, "held",
+         "an update still running is writing it: Station STN2, process 1 on yard"},
+        {"besides", own.toUtf8() + "\nStation STN1, process 2 on yard\n", {"notes.txt"}, "folder",
+         "it holds notes.txt besides the dump"},
+        {"link", own.toUtf8() + "\nStation STN1, process 3 on yard\n", {}, "link", "it is not a folder an update made"},
+        {"file", "", {}, "file", "it is not a folder an update made"},
+    };
+    auto path = [&](const Case& c) { return folder() + "cv_before_update_20250101_" + c.name + ".pgdump.unfinished"; };
+    for (const Case& c : cases) {
+        const QString p = path(c);
+        const QString made = QString(c.how) == "link" ? elsewhere.filePath(c.name) : p;
+        if (QString(c.how) == "file") {
+            writeFile(p, "half a dump");
+            continue;
+        }
+        ASSERT_TRUE(QDir().mkpath(made));
+        writeFile(made + "/unfinished.pgdump", "PGDMP half a dump");
+        if (!c.mark.isEmpty())
+            writeFile(made + "/made-by", c.mark);
+        for (const QString& f : c.besides)
+            writeFile(made + "/" + f, "kept");
+        if (QString(c.how) == "link") {
+            ASSERT_TRUE(QFile::link(made, p));
+        }
+        if (QString(c.how) == "held") {
+            held = ::open(QFile::encodeName(made + "/made-by").constData(), O_RDWR);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+    }
+
+    ui::ScriptedModals script;
+    script.expectMsg("The data folder holds what looks like the unfinished dump of an update, which this update has left "
+                     "as it is:\n",
+                     ui::vbOK, "Update Database", ui::vbExclamation);
+    maintenance::UpdateDatabase();
+    ::close(held);
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    const QString told = script.log().join('\n');
+    const QString log = QString::fromUtf8(readFile(folder() + "db_update.log"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(c);
+        if (!*c.why) {
+            EXPECT_FALSE(QFileInfo(p).exists() || QFileInfo(p).isSymLink());
+            EXPECT_TRUE(log.contains(" Removed " + p + ", the unfinished dump of an update that was stopped (Station STN1, "
+                                     "process 4711 on yard)"))
+                << log.toStdString();
+            EXPECT_FALSE(told.contains(p)) << told.toStdString();
+            continue;
+        }
+        const QString line = p + " (" + c.why + ")";
+        EXPECT_TRUE(told.contains(line + "\n")) << told.toStdString();
+        EXPECT_TRUE(log.contains(" Left as it is: " + line)) << log.toStdString();
+        const QString made = QString(c.how) == "link" ? elsewhere.filePath(c.name) : p;
+        if (QString(c.how) == "file") {
+            EXPECT_EQ(readFile(p), "half a dump");
+            continue;
+        }
+        EXPECT_EQ(QString(c.how) == "link", QFileInfo(p).isSymLink());
+        EXPECT_EQ(readFile(made + "/unfinished.pgdump"), "PGDMP half a dump");
+        if (!c.mark.isEmpty()) {
+            EXPECT_EQ(readFile(made + "/made-by"), c.mark);
+        }
+        for (const QString& f : c.besides) {
+            EXPECT_EQ(readFile(made + "/" + f), "kept");
+        }
+    }
 }
 
 } // namespace
