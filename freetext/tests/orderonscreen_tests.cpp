@@ -336,6 +336,7 @@ TEST_P(OrderOnScreenTestBoth, ReplacingTheOrderAsksOnceAndOnlyForAnotherOrder)
         After after;
         QString box = QString(); // what the ticket box shows after, when kept: the order's own
         std::function<void(ui::ScriptedModals&)> picker = nullptr; // a picker shown before the question
+        QString told = QString(); // a refusal told
     };
     const auto leaveWith = [](int32_t ticket) {
         return [ticket](frmBFreeTxt& f, ui::ScriptedModals&) {
@@ -411,6 +412,13 @@ TEST_P(OrderOnScreenTestBoth, ReplacingTheOrderAsksOnceAndOnlyForAnotherOrder)
          discard(QStringLiteral("copy ticket %1").arg(a)), ui::vbNo, After::Kept},
         {"Clear, No", false, description, click(&frmBFreeTxt::cmdBClear), discard(QStringLiteral("clear ticket %1").arg(a)), ui::vbNo,
          After::Kept},
+        {"Clear with another order's ticket typed, by its shortcut", false, description,
+         [b](frmBFreeTxt& f, ui::ScriptedModals&) {
+             retype(f.txtBTicket, QString::number(b));
+             pressKey(Qt::Key_E, Qt::AltModifier);
+         },
+         "", 0, After::Kept, QString::number(b), nullptr,
+         QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared. Load it first to clear it.").arg(b)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,6 +437,8 @@ TEST_P(OrderOnScreenTestBoth, ReplacingTheOrderAsksOnceAndOnlyForAnotherOrder)
             c.picker(modals);
         if (!c.question.isEmpty())
             modals.expectMsg(c.question, c.answer, kTitle, kAsk);
+        if (!c.told.isEmpty())
+            modals.expectMsg(c.told, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
         c.act(f, modals);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         switch (c.after) {
