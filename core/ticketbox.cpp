@@ -3,6 +3,8 @@
 #include "core/fieldkind.h"
 #include "core/formkit.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <cstdint>
 
@@ -33,6 +35,23 @@ std::optional<int32_t> WholeTicketNumber(const QString& text)
 QString NotAWholeTicketNumber()
 {
     return QStringLiteral("Ticket Number must be a whole number !");
+}
+
+KeyRule TicketKeyRule(const QLineEdit* box, std::function<bool(int32_t ticket)> stored, bool emptyIsNew)
+{
+    KeyRule rule;
+    rule.read = [box = QPointer<const QLineEdit>(box)](const QString& text) -> std::optional<QString> {
+        if (box && box->text() != text)
+            return std::nullopt;
+        const std::optional<int32_t> ticket = WholeTicketNumber(text);
+        if (!ticket)
+            return std::nullopt;
+        return *ticket > 0 ? QString::number(*ticket) : QString();
+    };
+    rule.refusal = NotAWholeTicketNumber();
+    rule.stored = [stored = std::move(stored)](const QString& key) { return stored(key.toInt()); };
+    rule.emptyIsNew = emptyIsNew;
+    return rule;
 }
 
 QString TicketHoldsAnotherOrder(int32_t ticket)

@@ -1,9 +1,14 @@
 // How every ticket box of the program reads the ticket typed into it.
 #pragma once
 
+#include "core/formkit.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class QLineEdit;
 
 namespace core {
 
@@ -18,6 +23,12 @@ std::optional<int32_t> WholeTicketNumber(const QString& text);
 
 // What a save says of a ticket box that holds no whole number.
 QString NotAWholeTicketNumber();
+
+// A ticket box as the key box of a form's record on screen (core::RecordOnScreen): its key the
+// ticket WholeTicketNumber reads ("" for an empty box), anything else refused with
+// NotAWholeTicketNumber, control characters in the box included (its text as read leaves them
+// out: "9" and a NUL would read as 9); stored tells whether an order holds a ticket.
+KeyRule TicketKeyRule(const QLineEdit* box, std::function<bool(int32_t ticket)> stored, bool emptyIsNew);
 
 // What a save says when the form holds no loaded order and the number typed into its ticket box
 // has since been taken by another station's order: nothing was saved over that order.

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "core/recordform.h"
 #include "core/savelock.h"
 #include "core/text.h"
 #include "customers/custdata.h"
@@ -173,6 +174,27 @@ std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soN
     out.loaded.orderValue = refdata::GetOrderTotals(d, soNo, true);
     out.loaded.stamp = OrderStamp(d, soNo);
     return out;
+}
+
+bool CollectionOrderStored(db::Database& d, int32_t soNo)
+{
+    return soNo > 0 && d.Row(QStringLiteral("SELECT SoNo FROM So WHERE SoNo = ?"), {vb::Variant(soNo)});
+}
+
+QStringList CollectionStoredValues(const CollectionOrder& v)
+{
+    QStringList values;
+    for (const RecordColumn<CollectionOrder>& c : CollectionColumns()) {
+        if (c.readOnly)
+            continue;
+        QString text = ShownText(v, c);
+        // A number as it is stored: "120" and "£ 120.00" are one amount.
+        if (c.stored == StoredAs::Number)
+            text = vb::Variant(vb::Val(text.remove(QStringLiteral("£")).trimmed())).toString();
+        values << text;
+    }
+    values << customers::JoinAddressLines(v.address1, v.address2, v.address3) << v.delLorry << v.colLorry << v.pmtType;
+    return values;
 }
 
 QString OrderValueText(double value)

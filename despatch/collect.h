@@ -86,6 +86,13 @@ struct LoadedCollection {
     LoadedOrder loaded;
 };
 std::optional<LoadedCollection> LoadCollectionOrder(db::Database& d, int32_t soNo);
+// Whether an order of that ticket is stored.
+bool CollectionOrderStored(db::Database& d, int32_t soNo);
+
+// What a save of these values stores, a text a column, as compared to tell what was typed: the
+// columns CollectionColumns writes and the ones worked out (address, lorries, payment type).
+// The Cust Ref box, searched and never stored, is none of them.
+QStringList CollectionStoredValues(const CollectionOrder& v);
 
 // "£ 120", "£ 123.5": the order value as a plain number.
 QString OrderValueText(double value);

@@ -7,6 +7,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "despatch/frmSOLUp.h"
 #include "sales/formevents.h"
@@ -203,7 +204,7 @@ frmCollect::frmCollect()
     // Events.
     ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindCollectionOrder(); });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { SaveCollection(); });
-    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { ClearForm(); });
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { CancelCollection(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
@@ -224,16 +225,16 @@ frmCollect::frmCollect()
     ui::Connect(cboStatus, &QComboBox::currentIndexChanged, this, [this] { showOrderStatus(); });
     ui::Connect(cboPmtStatus, &QComboBox::currentIndexChanged, this, [this] { showPaymentStatus(); });
     ui::Connect(chkPPaid, &QCheckBox::clicked, this, [this] { paidTicked(); });
-    sales::OnFieldLeave(txtBTicket, [this] { LookUpTicket(); });
     sales::OnFieldLeave(cboStatus, [this] { showOrderStatus(); });
     sales::OnFieldLeave(txtPPaidAmt, [this] { amountLeft(); });
-    unsaved = new UnsavedChanges(this,
-                                 {txtBCustRef, txtBContactName, txtBCompany, txtBPostCode, txtBAddress1, cboBAddress2,
-                                  cboBAddress3, txtBTelephone, txtBMobile, txtSDelDt, txtSDelTm, cboSDelLorry, cboStatus,
-                                  txtSColDt, txtSColTm, cboSColLorry, txtReq, txtPPaidAmt, chkPPaid, txtPPaidDt,
-                                  cboPmtStatus, cboPType},
-                                 [this] { return SaveCollection(); }, QStringLiteral("the collection"),
-                                 QStringLiteral("Collections"), txtBTicket);
+    // What counts as typing is what a save stores.
+    shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the collection"), QStringLiteral("Collections"), QStringLiteral("Ticket"), QStringLiteral("order")},
+        [this] { return CollectionStoredValues(screenValues()); });
+    shown->SetKeyBox(txtBTicket, TicketKeyRule(
+                                     txtBTicket, [](int32_t ticket) { return CollectionOrderStored(*gDB, ticket); }, false),
+                     [this](const QString& key) { loadTicket(key.toInt()); });
+    shown->SetSave([this] { return SaveCollection(); });
 
     for (QWidget* w : findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || w == chkPPaid)
@@ -264,8 +265,8 @@ bool frmCollect::eventFilter(QObject* watched, QEvent* event)
                     FindCollectionOrder();
                 else if (action == QLatin1String("ok"))
                     SaveCollection();
-                else if (action == QLatin1String("cancel") && unsaved->MayClose())
-                    ClearForm();
+                else if (action == QLatin1String("cancel"))
+                    CancelCollection();
                 else if (dateBox && !action.isEmpty())
                     static_cast<QLineEdit*>(w)->setText(action);
             }
@@ -287,18 +288,19 @@ void frmCollect::FindCollectionOrder()
     else if (tickets.size() > 1)
         chosen = PickCollectionOrder(query);
     if (chosen > 0)
-        if (auto order = LoadCollectionOrder(*gDB, chosen))
-            showOrder(*order);
+        loadTicket(chosen);
 }
 
 void frmCollect::LookUpTicket()
 {
-    if (txtBTicket->text().trimmed().isEmpty())
-        return;
-    const int32_t ticket = sales::TicketNumberOf(txtBTicket->text());
+    shown->KeyEntered();
+}
+
+void frmCollect::loadTicket(int32_t ticket)
+{
     // What was typed stays unless the user agrees to lose it; the order is read again after the
-    // question, which another station's save may outlast.
-    if (!LoadCollectionOrder(*gDB, ticket) || !unsaved->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
+    // question, which another station's save may outlast. A ticket no order holds loads nothing.
+    if (!CollectionOrderStored(*gDB, ticket) || !shown->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
         return;
     if (auto order = LoadCollectionOrder(*gDB, ticket))
         showOrder(*order);
@@ -341,13 +343,13 @@ void frmCollect::showOrder(const LoadedCollection& order)
     lblBNotice->clear();
     showOrderStatus();
     showPaymentStatus();
-    unsaved->Remember();
+    shown->Remember();
 }
 
 CollectionOrder frmCollect::screenValues() const
 {
     CollectionOrder v;
-    v.ticket = sales::TicketNumberOf(txtBTicket->text());
+    v.ticket = WholeTicketNumber(txtBTicket->text()).value_or(0);
     v.custRef = txtBCustRef->text();
     v.contact = txtBContactName->text();
     v.company = txtBCompany->text();
@@ -376,6 +378,20 @@ CollectionOrder frmCollect::screenValues() const
 bool frmCollect::SaveCollection()
 {
     lblBNotice->clear();
+    // Only the order on screen is written, and a collection makes no order: a Ticket box naming
+    // another ticket, an order's or none, is refused.
+    const std::optional<QString> key = shown->BoxKey();
+    if (key && !key->isEmpty() && *key != shown->ShownKey()) {
+        ui::MsgBox(CollectionOrderStored(*gDB, key->toInt()) ? shown->HoldsAnother(*key)
+                                                             : QStringLiteral("Ticket %1 holds no order, so the collection was not saved.").arg(*key),
+                   ui::vbExclamation, AppTitle() + QStringLiteral(": Collections"));
+        lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
+        return false;
+    }
+    if (shown->Target() == RecordOnScreen::SaveAs::Nothing) {
+        lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
+        return false;
+    }
     try {
         if (!SaveCollectionOrder(*gDB, gStationID, screenValues(), m_loaded)) {
             lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
@@ -399,6 +415,12 @@ bool frmCollect::SaveCollection()
     return true;
 }
 
+void frmCollect::CancelCollection()
+{
+    if (shown->MayReplace(QStringLiteral("clear the form")))
+        ClearForm();
+}
+
 void frmCollect::ClearForm()
 {
     ClearControls(this);
@@ -409,7 +431,7 @@ void frmCollect::ClearForm()
     lblBNotice->clear();
     showOrderStatus();
     PaintSquare(picPmtStatus, PaymentStatusSquare(0, palette().color(QPalette::Button)));
-    unsaved->Remember();
+    shown->Remember();
     txtBCustRef->setFocus();
 }
 

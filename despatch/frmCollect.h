@@ -3,19 +3,17 @@
 // collection save. One instance, a child of the main window.
 #pragma once
 
+#include "core/formkit.h"
 #include "despatch/collect.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace core {
-class UnsavedChanges;
-}
 
 namespace despatch {
 
@@ -35,16 +33,22 @@ public:
     QComboBox *cboPmtStatus, *cboPType;
     QLabel *lblOrdValue, *picOrderStatus, *picPmtStatus, *lblUpdCre;
     QLabel* lblBNotice; // "Saved!" after a save
-    core::UnsavedChanges* unsaved; // asks before the form closes with edits not saved
     QPushButton *cmdFind, *cmdSave, *cmdCancel, *cmdClose, *cmdDelDtL, *cmdSColDtL, *cmdPU;
+    // The order on screen and its ticket box: asks before typing is replaced or the form closes
+    // with it, and names the one order Save may write.
+    std::unique_ptr<core::RecordOnScreen> shown;
 
     // The order as loaded (the one Save writes).
     const LoadedOrder& Loaded() const { return m_loaded; }
 
     void FindCollectionOrder();
+    // As leaving the Ticket box: the order it names loaded, when it is not the one on screen.
     void LookUpTicket();
-    // Saves the order shown and shows it as stored; false when nothing was saved.
+    // Saves the order shown and shows it as stored; false when nothing was saved. Refused (and
+    // told) when the Ticket box names another order, or none.
     bool SaveCollection();
+    // Cancel: the form emptied, once the user agrees to lose what is typed.
+    void CancelCollection();
     void ClearForm();
 
 protected:
@@ -59,6 +63,8 @@ private:
     void amountLeft();
     void showPayment(const refdata::PaidState& payment);
     void pickDate(QLineEdit* box);
+    // The order of that ticket loaded over the form, once the user agrees to lose what is typed.
+    void loadTicket(int32_t ticket);
 
     LoadedOrder m_loaded;
 };

@@ -202,32 +202,69 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
 
     Form_Load();
     connectHandlers();
-    m_unsaved = new UnsavedChanges(this,
-                                   {txtBContactName, txtBCompany, txtBPostCode, txtBAddress1, cboBAddress2, cboBAddress3,
-                                    txtBTelephone, txtBMobile, txtBFax, txtBNotes, txtCNotes, txtPDesc, txtPNTot, cboVATCd,
-                                    cboPType, chkPPaid, txtPPaidDt},
-                                   [this] { return saveBeforeClose(); }, QStringLiteral("the order on screen"),
-                                   QStringLiteral("Sales Orders (Free Text)"), txtBTicket);
-    m_unsaved->Remember();
+    // What counts as typing is what a save stores: every bound field but the ticket box (the
+    // key) and the read-only ones.
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the order on screen"), QStringLiteral("Sales Orders (Free Text)"), QStringLiteral("Ticket"), QStringLiteral("order")},
+        [this] { return binding().Values({txtBTicket}); });
+    // An empty box is a new order; a retired ticket holds none (a save makes a new one there).
+    m_shown->SetKeyBox(txtBTicket, TicketKeyRule(
+                                       txtBTicket, [](int32_t ticket) { return TicketHoldsAnOrder(*gDB, ticket); }, true),
+                       [this](const QString& key) { LookUpTicket(key.toInt()); });
+    m_shown->SetSave([this] {
+        const std::optional<RecordOnScreen::SaveAs> as = saveTarget();
+        return as && saveShown(*as, false);
+    });
+    m_shown->Remember();
 }
 
-bool frmBFreeTxt::saveBeforeClose()
+std::optional<RecordOnScreen::SaveAs> frmBFreeTxt::saveTarget()
 {
     // Before ReadScreen, which would read "9\0" as 9.
     if (!TicketBoxHoldsAWholeNumber())
-        return false;
+        return std::nullopt;
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing)
+        return std::nullopt;
+    return as;
+}
+
+bool frmBFreeTxt::saveShown(RecordOnScreen::SaveAs as, bool clearAfter)
+{
     FreeTextScreen s = ReadScreen();
-    const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, false, core::Tell);
+    FreeTextState st = state;
+    if (as == RecordOnScreen::SaveAs::New) {
+        // Agreed to: a new order, numbered by its save, the one loaded left as stored.
+        s.txtBTicket.clear();
+        st.storedStamp.clear();
+        st.newOrder = true;
+    }
+    const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, st, clearAfter, core::Tell);
     core::Tell(r.refusal);
-    if (r.saved) {
+    if (r.saved || r.reloaded) {
+        state = st;
         ShowScreen(s);
+        // Known before anything moves the focus: the box now names the order shown.
+        m_shown->Remember();
+    }
+    if (r.saved) {
+        if (clearAfter)
+            showEmptied();
         setStatusPanel(r.statusPanel);
         ShowNotice(r.notice, 10);
-    } else if (r.reloaded) {
-        ShowScreen(s);
-        m_unsaved->Remember();
     }
     return r.saved;
+}
+
+bool frmBFreeTxt::clearForm()
+{
+    if (!m_shown->MayReplace(QStringLiteral("clear the form")))
+        return false;
+    FreeTextScreen s = ReadScreen();
+    ClearFreeTextSection(LoadedFreeTextSettings(), s, state, QStringLiteral("ALL"), false);
+    ShowScreen(s);
+    showEmptied();
+    return true;
 }
 
 frmBFreeTxt::~frmBFreeTxt()
@@ -490,7 +527,6 @@ void frmBFreeTxt::connectHandlers()
     ui::Connect(cboVATCd, &QComboBox::activated, this, [this] { totals(); });
     sales::OnFieldLeave(cboVATCd, [this] { totals(); });
     sales::OnFieldLeave(txtPNTot, [this] { totals(); });
-    sales::OnFieldLeave(txtBTicket, [this] { txtBTicket_LostFocus(); });
     sales::OnFieldLeave(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
     sales::OnFieldLeave(txtBExchSO, [this] { txtBExchSO_LostFocus(); });
     sales::OnFieldLeave(txtBPostCode, [this] { txtBPostCode_LostFocus(); });
@@ -538,8 +574,7 @@ void frmBFreeTxt::ShowFreeTextStatusPictures()
 
 void frmBFreeTxt::showEmptied()
 {
-    if (m_unsaved)
-        m_unsaved->Remember();
+    m_shown->Remember();
     sstBilling->setCurrentIndex(0);
     txtBCustRef->setEnabled(true);
     txtBCustRef->setFocus();
@@ -610,33 +645,24 @@ void frmBFreeTxt::cmdB_Click(int index)
     const bool printCollection = customer && def.printCollection;
     const bool printExchange = customer && def.printExchange;
     const bool printing = printDelivery || printCollection || printExchange;
-    // Refused before anything else the button does: clearing or closing after it would lose the
-    // order on screen.
-    if (customer && (def.save || printing) && !TicketBoxHoldsAWholeNumber())
-        return;
+    // Refused before anything else the button does (a box naming no ticket, or another order
+    // than the one on screen): clearing or closing after it would lose the order on screen.
+    std::optional<RecordOnScreen::SaveAs> as;
+    if (customer && (def.save || printing)) {
+        as = saveTarget();
+        if (!as)
+            return;
+    }
     m_busy = true;
     ui::WaitCursor wait;
     const QString help = lblFieldHelp->text();
     bool printsGo = printing;
+    bool closes = def.close;
     try {
         if (customer && (def.save || printing)) {
             lblFieldHelp->setText(QStringLiteral("Saving Details ..."));
-            FreeTextScreen s = ReadScreen();
-            const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, state, def.save && !printing, core::Tell);
-            core::Tell(r.refusal);
             // A refused save prints nothing: the notes would be of the order as last stored.
-            printsGo = printsGo && r.saved;
-            if (r.saved) {
-                ShowScreen(s);
-                if (def.save && !printing)
-                    showEmptied();
-                setStatusPanel(r.statusPanel);
-                ShowNotice(r.notice, 10);
-                m_unsaved->Remember();
-            } else if (r.reloaded) {
-                ShowScreen(s);
-                m_unsaved->Remember();
-            }
+            printsGo = saveShown(*as, def.save && !printing) && printsGo;
         }
         if (printsGo) {
             const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
@@ -650,12 +676,9 @@ void frmBFreeTxt::cmdB_Click(int index)
                           sales::TicketNumberOf(txtBExchSO->text()), QStringLiteral("C"));
             }
         }
-        if (def.clearForm) {
-            FreeTextScreen s = ReadScreen();
-            ClearFreeTextSection(LoadedFreeTextSettings(), s, state, QStringLiteral("ALL"), false);
-            ShowScreen(s);
-            showEmptied();
-        }
+        // Typing kept at the question keeps the form open too.
+        if (def.clearForm && !clearForm())
+            closes = false;
     } catch (...) {
         lblFieldHelp->setText(help);
         m_busy = false;
@@ -663,7 +686,7 @@ void frmBFreeTxt::cmdB_Click(int index)
     }
     lblFieldHelp->setText(help);
     m_busy = false;
-    if (def.close)
+    if (closes)
         CloseForm(this);
 }
 
@@ -673,6 +696,14 @@ void frmBFreeTxt::cmdBClear_Click()
         return;
     const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
     if (ticket == 0)
+        return;
+    // Only the order on screen is retired: never one whose number was typed over it, or ahead.
+    if (m_shown->BoxKey() != m_shown->ShownKey() || m_shown->ShownKey().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared. Load it first to clear it.").arg(ticket),
+                   ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+        return;
+    }
+    if (!m_shown->MayReplace(QStringLiteral("clear ticket %1").arg(ticket)))
         return;
     const QString typed = shell::frmPwd::GetPwd(nullptr);
     if (typed.isEmpty())
@@ -705,20 +736,26 @@ void frmBFreeTxt::cmdBFind_Click()
     if (m_busy)
         return;
     m_busy = true;
-    // A look-up on a form holding nothing unsaved (just saved, cleared or opened) only shows
-    // what is stored: closing afterwards has nothing to ask about.
-    const bool unchanged = m_unsaved && !m_unsaved->Changed();
+    // A customer found for a new order on which nothing was typed is no typing of its own:
+    // closing afterwards has nothing to ask about.
+    const bool untouched = !m_shown->Changed() && m_shown->ShownKey().isEmpty();
     FreeTextScreen s = ReadScreen();
-    const FindResult r = FindFreeTextCustomer(*gDB, LoadedFreeTextSettings(), s, state);
+    FreeTextState st = state;
+    const FindResult r = FindFreeTextCustomer(*gDB, LoadedFreeTextSettings(), s, st);
     m_busy = false;
     if (!r.searched)
         return;
+    // A miss after a search with several hits empties the form: only once the user agrees.
+    if (r.formCleared && !m_shown->MayReplace(QStringLiteral("clear the form"))) {
+        ShowNotice(r.notice, 10);
+        return;
+    }
+    state = st;
     ShowScreen(s);
-    // The order on screen is still the one loaded (or a new one), whatever the ticket box holds.
-    if (unchanged)
-        m_unsaved->RememberControls();
     if (r.formCleared)
         showEmptied();
+    else if (untouched)
+        m_shown->RememberValues();
     if (r.found) {
         txtBCustRef->setEnabled(false);
         ShowNotice(r.notice, 0);
@@ -736,7 +773,9 @@ void frmBFreeTxt::txtBCustRef_LostFocus()
 void frmBFreeTxt::cmdBDupLastOrd_Click()
 {
     FreeTextScreen s = ReadScreen();
-    switch (DuplicateLastOrder(*gDB, LoadedFreeTextSettings(), s, state)) {
+    FreeTextState st = state;
+    int32_t copied = 0;
+    switch (DuplicateLastOrder(*gDB, LoadedFreeTextSettings(), s, st, &copied)) {
     case Duplicate::NotFound:
         ShowNotice(kNotFound, 10);
         if (txtBCustRef->isEnabled())
@@ -744,10 +783,20 @@ void frmBFreeTxt::cmdBDupLastOrd_Click()
         break;
     case Duplicate::Gone:
         break;
-    case Duplicate::Duplicated:
+    case Duplicate::Duplicated: {
+        // The copy takes the place of the order on screen.
+        if (!m_shown->MayReplace(QStringLiteral("copy ticket %1").arg(copied)))
+            return;
+        // A new order, emptied, and then the copy typed into it: not saved until it is.
+        FreeTextScreen blank = ReadScreen();
+        ClearFreeTextSection(LoadedFreeTextSettings(), blank, state, QStringLiteral("ALL"), false);
+        ShowScreen(blank);
+        m_shown->RememberNew();
+        state = st;
         ShowScreen(s);
         ShowNotice(QStringLiteral("Duplicated !"), 10);
         break;
+    }
     }
 }
 
@@ -764,8 +813,8 @@ void frmBFreeTxt::cmdBPrevOrd_Click()
     }
     if (picked > 0)
         txtBTicket->setText(QString::number(picked));
-    // As if the ticket box were left: the order it now holds is loaded.
-    txtBTicket_LostFocus();
+    // As if the ticket box were left: the order it now names is loaded.
+    m_shown->KeyEntered();
     txtBContactName->setFocus();
 }
 
@@ -807,33 +856,30 @@ void frmBFreeTxt::txtBExchSO_LostFocus()
     ShowNotice2(r.notice2, 10);
 }
 
-void frmBFreeTxt::txtBTicket_LostFocus()
+void frmBFreeTxt::LookUpTicket(int32_t ticket)
 {
     if (m_busy)
         return;
-    // Text that names no ticket loads nothing: the order on screen stays as typed.
-    if (!TicketBoxHoldsAWholeNumber())
-        return;
-    const int32_t ticket = core::WholeTicketNumber(txtBTicket->text()).value_or(0);
     // Nothing typed and not saved is replaced without a Yes: an order of another kind is
     // refused and leaves the typed order as it is; a free-text order is loaded once the user
-    // agrees to lose the typing.
+    // agrees to lose the typing. A number no order holds loads nothing.
     switch (TicketHolds(*gDB, ticket)) {
     case TicketEntry::Unchanged:
         return;
     case TicketEntry::OtherKind:
-        if (m_unsaved->Changed()) {
+        if (m_shown->Changed()) {
             core::Tell(refdata::OrderKindRefusal(*gDB, refdata::OrderForm::FreeText, ticket));
-            m_unsaved->PutKeyBack();
+            m_shown->PutKeyBack();
             return;
         }
         break;
     case TicketEntry::Loaded:
-        if (!m_unsaved->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
+        if (!m_shown->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
             return;
         break;
     }
     FreeTextScreen s = ReadScreen();
+    s.txtBTicket = QString::number(ticket);
     switch (EnterTicket(*gDB, LoadedFreeTextSettings(), s, state)) {
     case TicketEntry::Unchanged:
         return;
@@ -844,7 +890,7 @@ void frmBFreeTxt::txtBTicket_LostFocus()
         return;
     case TicketEntry::Loaded:
         ShowScreen(s);
-        m_unsaved->Remember();
+        m_shown->Remember();
         if (!txtBCustRef->text().isEmpty())
             txtBCustRef->setEnabled(false);
         return;

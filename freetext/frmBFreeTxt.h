@@ -8,6 +8,7 @@
 // handlers read the screen, call a routine of ftorder.h or ftlookups.h and show it again.
 #pragma once
 
+#include "core/formkit.h"
 #include "freetext/ftorder.h"
 #include "sales/buttondefs.h"
 
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -29,7 +31,6 @@ class QTabWidget;
 class QTimer;
 
 namespace core {
-class UnsavedChanges;
 template <class Rec>
 class RecordForm;
 }
@@ -128,7 +129,9 @@ public:
     void cmdBNear_Click();
     void chkPPaid_Click();
     void sstBilling_Click();
-    void txtBTicket_LostFocus();
+    // The ticket box named another ticket than the order on screen's (left, or a previous order
+    // picked): that order is loaded.
+    void LookUpTicket(int32_t ticket);
     void txtBCustRef_LostFocus();
     void txtBExchSO_LostFocus();
     void txtBPostCode_LostFocus();
@@ -155,14 +158,21 @@ private:
     void showEmptied();
     void printNote(const QString& progress, bool markDelivered, bool markCollected, int32_t ticket, const QString& document);
 
-    // The order saved as it stands, as asked before the form closes with it unsaved.
-    bool saveBeforeClose();
+    // Which order a Save writes: the ticket box must name a whole number, and no order other
+    // than the one on screen (core::RecordOnScreen::Target). nullopt: refused, and told.
+    std::optional<core::RecordOnScreen::SaveAs> saveTarget();
+    // The order on screen saved as it stands, as that target; clearAfter empties the form once
+    // saved. The refusals are told; false when nothing was saved.
+    bool saveShown(core::RecordOnScreen::SaveAs as, bool clearAfter);
+    // The form emptied for a new order (Cancel, a miss after several hits), once the user agrees
+    // to lose what is typed; false when kept.
+    bool clearForm();
 
     // The controls of FreeTextColumns, found once.
     const core::RecordForm<FreeTextScreen>& binding() const;
     mutable std::unique_ptr<core::RecordForm<FreeTextScreen>> m_binding;
     FreeTextScreen m_kept; // the order last shown: what no control shows of it comes from here
-    core::UnsavedChanges* m_unsaved = nullptr;
+    std::unique_ptr<core::RecordOnScreen> m_shown; // the order on screen and its ticket box
     bool m_busy = false; // a button or look-up is running: a second one is dropped
     bool m_enterPressed = false; // Enter in the Fax or A to Z box
 };

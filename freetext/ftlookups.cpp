@@ -62,7 +62,8 @@ FindResult FindFreeTextCustomer(db::Database& d, const FreeTextSettings& setting
     return r;
 }
 
-Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
+Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
+                             int32_t* copied)
 {
     const auto customer = d.Row(QStringLiteral("SELECT CuRef, LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(s.txtBCustRef)});
     const int32_t last = customer ? int32_t(vb::CLng(vb::Val((*customer)["LastSO"].toString()))) : 0;
@@ -71,6 +72,8 @@ Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, 
     auto so = openOrder(d, last);
     if (so->Eof())
         return Duplicate::Gone;
+    if (copied)
+        *copied = last;
     // The copy is a new order: it starts from an empty form, so saving it makes a ticket of its
     // own and never writes the order that was on the form; nothing of it is paid or invoiced yet.
     ClearFreeTextSection(settings, s, st, QStringLiteral("ALL"), false);
@@ -120,6 +123,12 @@ TicketEntry TicketHolds(db::Database& d, int32_t ticket)
     if (!refdata::OrderKindRefusal(d, refdata::OrderForm::FreeText, ticket).empty())
         return TicketEntry::OtherKind;
     return TicketEntry::Loaded;
+}
+
+bool TicketHoldsAnOrder(db::Database& d, int32_t ticket)
+{
+    const auto row = d.Row(QStringLiteral("SELECT Cleared FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    return row && (*row)["Cleared"].toString().trimmed() != QLatin1String("Y");
 }
 
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)

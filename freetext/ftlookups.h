@@ -31,8 +31,10 @@ enum class Duplicate { NotFound,
                        Gone,
                        Duplicated };
 // The customer's last order copied onto an emptied form as a new order: no ticket number, not
-// paid, not invoiced; the order that was on the form is left as stored.
-Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
+// paid, not invoiced; the order that was on the form is left as stored. copied gets the ticket
+// copied.
+Duplicate DuplicateLastOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
+                             int32_t* copied = nullptr);
 
 // The order picker over the customer's orders: the ticket picked (and gPickedSkipText), 0 when
 // none was, -1 when the reference is no customer's in d (nothing shown). The picker is a form
@@ -55,6 +57,9 @@ enum class TicketEntry { Unchanged,
 // What a ticket number holds, as EnterTicket takes it: no order (Unchanged), an order of another
 // form's kind (OtherKind) or a free-text order (Loaded). Changes nothing.
 TicketEntry TicketHolds(db::Database& d, int32_t ticket);
+// Whether a ticket holds an order of any kind; a retired one holds none (a save takes it for a
+// new order).
+bool TicketHoldsAnOrder(db::Database& d, int32_t ticket);
 // The ticket box's order loaded with its ticket number; an order of another form's kind (a
 // skip-hire order, a weighbridge entry) is refused (the form tells refdata::OrderKindRefusal)
 // and the form emptied; no row changes nothing.

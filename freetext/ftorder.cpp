@@ -78,6 +78,16 @@ void showPostcodeLookUp(FreeTextScreen& s, const DistanceUnit& distance)
     s.lblBSlDist = DistanceText(s.bDist, distance);
 }
 
+// The account figures of no customer: a cash account with nothing to show.
+void showNoAccount(FreeTextScreen& s)
+{
+    s.lblACType = QStringLiteral("CASH ACCOUNT");
+    s.lblOnHold = false;
+    for (QString* label : {&s.lblPCredLimit, &s.lblPBalance, &s.lblPNomCode})
+        label->clear();
+    s.custOnHold = false;
+}
+
 // The contact details of the form, as the customer's and the order's billing columns ("B...")
 // and, the free-text order having one address, their delivery columns ("D...") too.
 const std::pair<const char*, QString FreeTextScreen::*> kContact[] = {
@@ -557,24 +567,33 @@ void LoadFreeTextOrder(db::Database& d, FreeTextScreen& s, FreeTextState& st, db
     st.storedStamp = orderStamp(d, ticket);
     if (setTicket)
         s.txtBTicket = QString::number(ticket);
-    // The row's declared columns, a Null one read as empty; no exchange keeps the boxes as they were.
+    // The row's declared columns, a Null one read as empty: nothing of the order shown before
+    // stays.
     const FreeTextScreen row = ReadRecord(so, FreeTextColumns());
-    const FreeTextScreen before = s;
     copyColumnFields(s, row, FreeTextColumns());
-    if (so["Exch"].toLong() <= 0) {
-        s.txtBExchSO = before.txtBExchSO;
-        s.txtBSkip = before.txtBSkip;
-    }
+    if (so["Exch"].toLong() <= 0)
+        s.txtBExchSO.clear();
+    // Updating the customer from the form is asked for the order it was ticked on.
+    s.chkUpdCust = false;
+    st.updCust = false;
     s.lblPPaidAmount = row.lblPPaidAmount.isEmpty() ? QString() : currency(vb::Val(row.lblPPaidAmount));
     if (vb::Val(s.lblPInvNo) <= 0) {
         s.lblPInvNo.clear();
         s.lblPInvDate.clear();
     }
+    // A customer not on file has no account to show, not the one shown before.
+    s.txtBUpd.clear();
+    showNoAccount(s);
     LoadFreeTextCustomerBalance(d, s, row.txtBCustRef);
     showAddress(s, customers::SplitAddress(so["BAdr"].toString()));
     showPostcodeLookUp(s, distance);
     s.cboPType = refdata::GetPmtTypeDesc(d, int32_t(so["PmtTypesNo"].toLong()));
 
+    // An order without its line shows none, as a line's empty code shows "T0".
+    s.cboPCd.clear();
+    s.txtPDesc.clear();
+    s.txtPNTot.clear();
+    s.cboVATCd = QStringLiteral("T0");
     auto items = d.OpenRecordset(QStringLiteral("SELECT * FROM SOItems WHERE SoNo = ? ORDER BY ItemNo"), {vb::Variant(ticket)});
     for (; !items->Eof(); items->MoveNext()) {
         const core::StoredPriceLine line = ReadRecord(*items, core::StoredPriceLineColumns());
@@ -623,11 +642,9 @@ void ClearFreeTextSection(const FreeTextSettings& settings, FreeTextScreen& s, F
     }
     if (letter.isNull()) {
         // No customer is loaded any more: its account and the order's invoice go too.
-        s.lblACType = QStringLiteral("CASH ACCOUNT");
-        s.lblOnHold = false;
-        for (QString* label : {&s.lblPCredLimit, &s.lblPBalance, &s.lblPNomCode, &s.lblPInvNo, &s.lblPInvDate})
-            label->clear();
-        s.custOnHold = false;
+        showNoAccount(s);
+        s.lblPInvNo.clear();
+        s.lblPInvDate.clear();
     }
     s.lblSSkipInfo.clear();
     s.txtBCustRef = settings.houseAccount;
@@ -728,14 +745,16 @@ core::Notice BlankFreeTextOrder()
 const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
 {
     using S = FreeTextScreen;
+    // Read-only: shown, never stored by a save (the customer's figures, what the form works out,
+    // the price line's kind, the Upd Cust request), so no typing either.
     static const core::RecordColumns<FreeTextScreen> columns = {
         {nullptr, &S::txtBTicket, "txtBTicket"},
         {"CuRef", &S::txtBCustRef, "txtBCustRef"},
-        {nullptr, &S::txtBUpd, "txtBUpd"},
+        {.field = &S::txtBUpd, .control = "txtBUpd", .readOnly = true},
         {"BContact", &S::txtBContactName, "txtBContactName"},
         {"BName", &S::txtBCompany, "txtBCompany"},
         {"BPc", &S::txtBPostCode, "txtBPostCode"},
-        {nullptr, &S::lblBPostCodeDisp, "lblBPostCodeDisp"},
+        {.field = &S::lblBPostCodeDisp, .control = "lblBPostCodeDisp", .readOnly = true},
         {nullptr, &S::txtBAddress1, "txtBAddress1"},
         {nullptr, &S::cboBAddress2, "cboBAddress2"},
         {nullptr, &S::cboBAddress3, "cboBAddress3"},
@@ -743,31 +762,31 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {"BMob", &S::txtBMobile, "txtBMobile"},
         {"BFax", &S::txtBFax, "txtBFax"},
         {"BA2Z", &S::txtBAtoZ, "txtBAtoZ"},
-        {nullptr, &S::lblBSlDist, "lblBSlDist"},
+        {.field = &S::lblBSlDist, .control = "lblBSlDist", .readOnly = true},
         {"BDist", &S::bDist},
         {.column = "Exch", .field = &S::txtBExchSO, .control = "txtBExchSO", .text = {.write = sales::StoredTicket}},
         {"ExcSkipType", &S::txtBSkip, "txtBSkip"},
         {"CNotes", &S::txtCNotes, "txtCNotes"},
         {"DNotes", &S::txtBNotes, "txtBNotes"},
-        {nullptr, &S::cboPCd, "cboPCd"},
+        {.field = &S::cboPCd, .control = "cboPCd", .readOnly = true},
         {nullptr, &S::txtPDesc, "txtPDesc"},
         {nullptr, &S::txtPNTot, "txtPNTot"},
         {nullptr, &S::cboVATCd, "cboVATCd"},
-        {nullptr, &S::txtPVTot, "txtPVTot"},
-        {nullptr, &S::txtGTotal, "txtGTotal"},
+        {.field = &S::txtPVTot, .control = "txtPVTot", .readOnly = true},
+        {.field = &S::txtGTotal, .control = "txtGTotal", .readOnly = true},
         {nullptr, &S::cboPType, "cboPType"},
         {"Paid", &S::chkPPaid, "chkPPaid"},
         {"PaidDate", &S::txtPPaidDt, "txtPPaidDt"},
         {.column = "PaidAmt", .field = &S::lblPPaidAmount, .control = "lblPPaidAmount", .stored = StoredAs::Money},
-        {nullptr, &S::lblACType, "lblACType"},
-        {nullptr, &S::lblOnHold, "lblOnHold"},
-        {nullptr, &S::lblPCredLimit, "lblPCredLimit"},
-        {nullptr, &S::lblPBalance, "lblPBalance"},
-        {nullptr, &S::lblPNomCode, "lblPNomCode"},
+        {.field = &S::lblACType, .control = "lblACType", .readOnly = true},
+        {.field = &S::lblOnHold, .control = "lblOnHold", .readOnly = true},
+        {.field = &S::lblPCredLimit, .control = "lblPCredLimit", .readOnly = true},
+        {.field = &S::lblPBalance, .control = "lblPBalance", .readOnly = true},
+        {.field = &S::lblPNomCode, .control = "lblPNomCode", .readOnly = true},
         {.column = "InvNo", .field = &S::lblPInvNo, .control = "lblPInvNo", .readOnly = true},
         {.column = "InvDate", .field = &S::lblPInvDate, .control = "lblPInvDate", .readOnly = true},
-        {nullptr, &S::lblSSkipInfo, "lblSSkipInfo"},
-        {nullptr, &S::chkUpdCust, "chkUpdCust"},
+        {.field = &S::lblSSkipInfo, .control = "lblSSkipInfo", .readOnly = true},
+        {.field = &S::chkUpdCust, .control = "chkUpdCust", .readOnly = true},
     };
     return columns;
 }

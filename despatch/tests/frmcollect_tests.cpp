@@ -13,6 +13,7 @@
 #include "sales/frmSO.h"
 #include "shell/frmMain.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QAction>
+
+#include <functional>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -94,9 +97,20 @@ TEST_P(CollectFormTestBoth, FindPickShowPaySave)
     f.cboStatus->setCurrentIndex(4); // Collected
     EXPECT_EQ(f.picOrderStatus->toolTip(), " Collected ");
 
-    // Another ticket typed, then F10: the loaded order is the one written.
+    // Another order's ticket typed, then F10 from the box: neither order is written.
     const auto yard = scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong();
-    f.txtBTicket->setText("1");
+    const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+    {
+        ui::ScriptedModals refused;
+        refused.expectMsg("Ticket 1 holds another order, so the collection was not saved.", ui::vbOK, "Corvane: Collections");
+        f.txtBTicket->setText("1");
+        key(f.txtBTicket, Qt::Key_F10);
+        EXPECT_TRUE(refused.ok() && refused.allConsumed()) << refused.report().toStdString();
+    }
+    EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+    EXPECT_EQ(f.cboStatus->currentText(), "Collected"); // the typing stays
+    // Its own ticket again: saved.
+    f.txtBTicket->setText("2");
     key(f.txtBTicket, Qt::Key_F10);
     EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 2").toLong(), 25);
     EXPECT_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 2").toDouble(), 120);
@@ -109,12 +123,17 @@ TEST_P(CollectFormTestBoth, FindPickShowPaySave)
     EXPECT_EQ(f.cboStatus->currentText(), "Collected");
     EXPECT_EQ(f.txtPPaidAmt->text(), "120");
     EXPECT_EQ(f.lblBNotice->text(), "Saved!");
-    EXPECT_FALSE(f.unsaved->Changed());
+    EXPECT_FALSE(f.shown->Changed());
     // Cleared, a ticket typed and saved at once writes nothing, and says so.
     f.cmdCancel->click();
     EXPECT_EQ(f.lblBNotice->text(), "");
     f.txtBTicket->setText("1");
-    EXPECT_FALSE(f.SaveCollection());
+    {
+        ui::ScriptedModals refused;
+        refused.expectMsg("Ticket 1 holds another order, so the collection was not saved.");
+        EXPECT_FALSE(f.SaveCollection());
+        EXPECT_TRUE(refused.ok() && refused.allConsumed()) << refused.report().toStdString();
+    }
     EXPECT_EQ(f.lblBNotice->text(), "Details NOT Saved !");
     EXPECT_EQ(scalar("SELECT DContact FROM So WHERE SoNo = 1").toString(), "Jo");
 }
@@ -168,11 +187,12 @@ TEST_P(CollectFormTestBoth, EscAndCloseAskBeforeChangesAreLost)
         bool lost; // the edit is gone (saved or discarded)
         bool saved;
     };
+    // Esc cancels: it asks whether to discard the edit; closing asks whether to save it first.
     const Case cases[] = {
-        {"Esc", ui::vbCancel, false, false},
+        {"Esc", ui::vbNo, false, false},
         {"Close", ui::vbCancel, false, false},
         {"close box", ui::vbCancel, false, false},
-        {"Esc", ui::vbNo, true, false},
+        {"Esc", ui::vbYes, true, false},
         {"Close", ui::vbYes, true, true},
     };
     for (const Case& c : cases) {
@@ -183,9 +203,13 @@ TEST_P(CollectFormTestBoth, EscAndCloseAskBeforeChangesAreLost)
         }
         f->txtSColTm->setText("After 3");
         ui::ScriptedModals modals;
-        modals.expectMsg("The changes to the collection are not saved !", c.answer, "Corvane: Collections",
-                         ui::vbYesNoCancel | ui::vbQuestion);
         const QString how = c.how;
+        if (how == "Esc")
+            modals.expectMsg("The changes to the collection are not saved !\r\nDiscard them and clear the form ?", c.answer,
+                             "Corvane: Collections", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        else
+            modals.expectMsg("The changes to the collection are not saved !\r\nSave them first ?", c.answer, "Corvane: Collections",
+                             ui::vbYesNoCancel | ui::vbQuestion);
         if (how == "Esc")
             key(f->txtBAddress1, Qt::Key_Escape);
         else if (how == "Close")
@@ -277,24 +301,202 @@ TEST_P(CollectFormTestBoth, AmountRulesTicketLookUpAndDateKeys)
     key(f.txtSColDt, Qt::Key_F6);
     EXPECT_EQ(f.txtSColDt->text(), Day(1));
     ui::ScriptedModals modals;
-    modals.expectMsg("are not saved", ui::vbNo);
+    modals.expectMsg("Discard them and clear the form ?", ui::vbYes);
     key(f.txtBAddress1, Qt::Key_Escape);
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(f.txtBTicket->text(), "");
     EXPECT_EQ(f.picPmtStatus->toolTip(), " Outstanding ");
 }
 
-// The ticket box reads a number as the order form's does: a ticket typed with a separator or
-// blanks is the whole ticket, not none.
-TEST_P(CollectFormTestBoth, ATicketTypedWithASeparatorIsLookedUpWhole)
+// The ticket box holds a whole number or nothing, as on the order forms: text that only starts
+// with a number loads nothing, left or saved from the box, and says so; the order on screen and
+// what is stored stay as they were. Read by its leading digits, "1 OR 1=1" loaded ticket 1 and
+// "800 x" ticket 800. A number typed with a separator or blanks is the whole ticket.
+TEST_P(CollectFormTestBoth, TheTicketBoxReadsAWholeNumberOrNothing)
 {
-    addOrder({1234, 15, Day(-5), ""});
+    for (const int ticket : {5, 800, 1234})
+        addOrder({ticket, 15, Day(-5), ""});
     frmCollect f;
-    for (const char* typed : {"1,234", " 1234 "}) {
-        f.txtBTicket->setText(typed);
-        f.LookUpTicket();
-        EXPECT_EQ(f.Loaded().soNo, 1234) << typed;
-        EXPECT_EQ(f.txtBTicket->text(), "1234") << typed;
+    testsupport::showActive(&f);
+    const auto loadTwo = [&] {
+        ui::ScriptedModals none;
+        testsupport::retype(f.txtBTicket, "2");
+        testsupport::pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        ASSERT_EQ(f.Loaded().soNo, 2);
+    };
+    const struct {
+        const char* typed;
+        int loads; // the ticket loaded, 0 for a refusal
+    } cases[] = {
+        {"1; DROP TABLE So", 0},
+        {"1 OR 1=1", 0},
+        {"800 x", 0},
+        {"5.0", 0},
+        {"2abc", 0},
+        {"0", 0},
+        {"-1", 0},
+        {"1,234", 1234},
+        {" 1234 ", 1234},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        loadTwo();
+        const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+        testsupport::retype(f.txtBTicket, c.typed);
+        if (!c.loads) {
+            // Saved from the box, and the box left: refused both times.
+            ui::ScriptedModals modals;
+            for (int i = 0; i < 2; ++i)
+                modals.expectMsg("Ticket Number must be a whole number !", ui::vbOK, "Corvane: Collections", ui::vbExclamation);
+            testsupport::pressKey(Qt::Key_F10);
+            EXPECT_EQ(f.lblBNotice->text(), "Details NOT Saved !");
+            testsupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(f.Loaded().soNo, 2);
+            EXPECT_EQ(f.txtBContactName->text(), "Jo");
+            EXPECT_EQ(f.txtBTicket->text(), c.typed);
+        } else {
+            ui::ScriptedModals none;
+            testsupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            EXPECT_EQ(f.Loaded().soNo, c.loads);
+            EXPECT_EQ(f.txtBTicket->text(), QString::number(c.loads));
+        }
+        EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+    }
+}
+
+// What replaces, re-reads or empties the collection on screen asks once, and only where what was
+// typed would be lost to another order (or none): passing through the Ticket box with the order's
+// own ticket asks nothing and reads nothing, so Save saves. The Cust Ref box, searched and never
+// stored, is no typing. A Save from a box naming another ticket writes nothing.
+TEST_P(CollectFormTestBoth, ReplacingTheCollectionAsksOnceAndOnlyForAnotherOrder)
+{
+    const auto discard = [](const char* load) {
+        return QStringLiteral("The changes to the collection are not saved !\r\nDiscard them and %1 ?").arg(QLatin1String(load));
+    };
+    const auto collectionTime = [](frmCollect& f) {
+        testsupport::focusOn(f.txtSColTm);
+        testsupport::typeKeys("After 3");
+    };
+    const auto leaveWith = [](const char* ticket) {
+        return [ticket](frmCollect& f) {
+            testsupport::retype(f.txtBTicket, ticket);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+    };
+    enum class After { Kept,
+                       OneShown,
+                       Emptied,
+                       Saved };
+    struct Case {
+        const char* name;
+        std::function<void(frmCollect&)> type; // none when null
+        std::function<void(frmCollect&)> act;
+        QString question; // "" for none
+        int answer;
+        After after;
+        QString told = QString(); // a refusal told after
+        bool picks = false; // the order picker shown first
+    };
+    const Case cases[] = {
+        {"its own ticket retyped and left, then Save", collectionTime,
+         [](frmCollect& f) {
+             testsupport::retype(f.txtBTicket, " 2");
+             testsupport::pressKey(Qt::Key_Tab);
+             testsupport::clickOn(f.cmdSave);
+         },
+         "", 0, After::Saved},
+        {"another ticket, No", collectionTime, leaveWith("1"), discard("load ticket 1"), ui::vbNo, After::Kept},
+        {"another ticket, Yes", collectionTime, leaveWith("1"), discard("load ticket 1"), ui::vbYes, After::OneShown},
+        {"another ticket, nothing typed", nullptr, leaveWith("1"), "", 0, After::OneShown},
+        {"another ticket, the Cust Ref alone typed", [](frmCollect& f) { testsupport::retype(f.txtBCustRef, "AB"); }, leaveWith("1"), "",
+         0, After::OneShown},
+        {"Cancel, No", collectionTime, [](frmCollect& f) { testsupport::clickOn(f.cmdCancel); }, discard("clear the form"), ui::vbNo,
+         After::Kept},
+        {"Cancel, Yes", collectionTime, [](frmCollect& f) { testsupport::clickOn(f.cmdCancel); }, discard("clear the form"), ui::vbYes,
+         After::Emptied},
+        {"Cancel, nothing typed", nullptr, [](frmCollect& f) { testsupport::clickOn(f.cmdCancel); }, "", 0, After::Emptied},
+        {"Find picking the order on screen, No", collectionTime,
+         [](frmCollect& f) {
+             testsupport::focusOn(f.txtBCustRef);
+             testsupport::pressKey(Qt::Key_F3);
+         },
+         discard("load ticket 2"), ui::vbNo, After::Kept, QString(), true},
+        {"another window", collectionTime,
+         [](frmCollect& f) {
+             testsupport::retype(f.txtBTicket, "1");
+             testsupport::switchToAnotherWindow();
+             testsupport::showActive(&f);
+         },
+         "", 0, After::Kept},
+        {"another order's ticket, saved from the box", collectionTime,
+         [](frmCollect& f) {
+             testsupport::retype(f.txtBTicket, "1");
+             testsupport::pressKey(Qt::Key_F10);
+         },
+         "", 0, After::Kept, "Ticket 1 holds another order, so the collection was not saved."},
+        {"a ticket no order holds, saved from the box", collectionTime,
+         [](frmCollect& f) {
+             testsupport::retype(f.txtBTicket, "999");
+             testsupport::pressKey(Qt::Key_F10);
+         },
+         "", 0, After::Kept, "Ticket 999 holds no order, so the collection was not saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE So SET CTime = NULL");
+        const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+        frmCollect f;
+        testsupport::showActive(&f);
+        {
+            ui::ScriptedModals none;
+            testsupport::retype(f.txtBTicket, "2");
+            testsupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        ASSERT_EQ(f.Loaded().soNo, 2);
+        if (c.type)
+            c.type(f);
+        const QString typed = f.txtSColTm->text();
+        ui::ScriptedModals modals;
+        // The several orders of reference ABX: the one on screen picked.
+        if (c.picks)
+            modals.expectForm("frmSOLUp", [](QDialog* d) {
+                auto* p = qobject_cast<frmSOLUp*>(d);
+                for (int i = 0; i < p->lvw->rowCount(); ++i)
+                    if (p->lvw->text(i, 0) == "2")
+                        p->lvw->setCurrentRow(i);
+                p->cmdSelect->click();
+                return p->result();
+            });
+        if (!c.question.isEmpty())
+            modals.expectMsg(c.question, c.answer, "Corvane: Collections", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        if (!c.told.isEmpty())
+            modals.expectMsg(c.told, ui::vbOK, "Corvane: Collections", ui::vbExclamation);
+        c.act(f);
+        EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
+        switch (c.after) {
+        case After::Kept:
+            EXPECT_EQ(f.txtSColTm->text(), typed);
+            EXPECT_EQ(f.Loaded().soNo, 2);
+            EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+            break;
+        case After::OneShown:
+            EXPECT_EQ(f.Loaded().soNo, 1);
+            EXPECT_EQ(f.txtBTicket->text(), "1");
+            break;
+        case After::Emptied:
+            EXPECT_EQ(f.txtBTicket->text(), "");
+            EXPECT_EQ(f.txtSColTm->text(), "");
+            EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+            break;
+        case After::Saved:
+            EXPECT_EQ(scalar("SELECT CTime FROM So WHERE SoNo = 2").toString(), "After 3");
+            EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+            break;
+        }
     }
 }
 

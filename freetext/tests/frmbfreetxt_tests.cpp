@@ -21,6 +21,7 @@
 #include "sys/ini.h"
 #include "sys/system.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 #include "ui/ui.h"
 #include "weighbridge/wbentry.h"
 
@@ -354,13 +355,13 @@ TEST_P(FreeTextFormTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
 // empties the form, Clear and the save that closing asks for refuse the text too, storing,
 // printing and emptying nothing. Read loosely, "19 OR 1=1" loaded order 19 over the typed order
 // without a word and Save then reported 19 saved; the save closing asks for read "19\0" as 19.
-// Spaces around a number are no fault: that order loads.
+// Spaces around a number are no fault: that order loads. Control characters come in pasted.
 TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
 {
     define(2, "Save+C&lear;;0;1;1;0;0;0;0"); // a refused save must not go on to empty the form
     frmBFreeTxt& f = *new frmBFreeTxt; // closed, it deletes itself
     QPointer<frmBFreeTxt> open(&f);
-    f.show();
+    testsupport::showActive(&f);
     const int32_t ticket = saveAnOrder(f);
     ASSERT_GT(ticket, 0);
     const QString t = QString::number(ticket);
@@ -368,30 +369,41 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
     struct Case {
         const char* name;
         QString typed;
+        bool pasted; // a control character, which only a paste brings
         bool loads; // a whole number: the stored order comes onto the form
     };
     const Case cases[] = {
-        {"OR 1=1 after it", t + QStringLiteral(" OR 1=1"), false},
-        {"a NUL after it", t + QChar(0), false},
-        {"a BEL after it", t + QChar(7), false},
-        {"a slash after it", t + QLatin1Char('/'), false},
-        {"a NUL before it", QChar(0) + t, false},
-        {"blanks around it", QLatin1Char(' ') + t + QLatin1Char(' '), true},
+        {"OR 1=1 after it", t + QStringLiteral(" OR 1=1"), false, false},
+        {"a NUL after it", t + QChar(0), true, false},
+        {"a BEL after it", t + QChar(7), true, false},
+        {"a slash after it", t + QLatin1Char('/'), false, false},
+        {"a NUL before it", QChar(0) + t, true, false},
+        {"blanks around it", QLatin1Char(' ') + t + QLatin1Char(' '), false, true},
     };
     const QString refusal = QStringLiteral("Ticket Number must be a whole number !");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        userClick(f.cmdB[5]); // Cancel: an empty form
+        {
+            ui::ScriptedModals discard; // Cancel: an empty form, the last case's typing discarded
+            discard.expectMsg(QStringLiteral("Discard them and clear the form ?"), ui::vbYes);
+            testsupport::clickOn(f.cmdB[5]);
+            EXPECT_TRUE(discard.ok()) << discard.report().toStdString();
+        }
         typeAnotherOrder(f);
-        f.txtBTicket->setText(c.typed);
+        if (c.pasted) {
+            testsupport::focusOn(f.txtBTicket);
+            f.txtBTicket->setText(c.typed);
+        } else {
+            testsupport::retype(f.txtBTicket, c.typed);
+        }
         ASSERT_EQ(f.txtBTicket->text(), c.typed);
         {
             ui::ScriptedModals modals;
             if (!c.loads)
-                modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+                modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbExclamation);
             else // the order typed on screen goes only at a Yes
                 modals.expectMsg(QStringLiteral("Discard them and load ticket ") + t + QStringLiteral(" ?"), ui::vbYes);
-            leave(f.txtBTicket);
+            testsupport::pressKey(Qt::Key_Tab);
             EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
         EXPECT_EQ(storedOrders(), before);
@@ -551,7 +563,7 @@ TEST_P(FreeTextFormTestBoth, PassingThroughTheTicketBoxNeverSwapsTheTypedOrderFo
         focus(f.txtBTicket);
         ui::ScriptedModals modals;
         modals.expectMsg(QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and load ticket %1 ?").arg(typed),
-                         answer, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbQuestion | ui::vbYesNo);
+                         answer, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         focus(f.cmdB[0]);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         if (answer == ui::vbNo) {
@@ -733,7 +745,12 @@ TEST_P(FreeTextFormTestBoth, KeysPressTheButtonsAndFind)
     EXPECT_EQ(count("So", "CuRef = 'HILLF01'"), 1);
     EXPECT_EQ(f.txtBCustRef->text(), "HOUSE");
     f.txtBContactName->setText(QStringLiteral("Someone"));
-    key(f.txtBContactName, Qt::Key_Escape); // button 5: cancel
+    {
+        ui::ScriptedModals discard; // button 5: cancel, which asks before the typing goes
+        discard.expectMsg(QStringLiteral("Discard them and clear the form ?"), ui::vbYes);
+        key(f.txtBContactName, Qt::Key_Escape);
+        EXPECT_TRUE(discard.ok() && discard.allConsumed()) << discard.report().toStdString();
+    }
     EXPECT_EQ(f.txtBContactName->text(), "");
     // Not from a box without the order keys.
     f.txtPNTot->setText(QStringLiteral("5"));

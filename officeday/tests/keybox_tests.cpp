@@ -20,6 +20,7 @@
 #include "shell/frmUsers.h"
 #include "shell/users.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "weighbridge/frmTippChrg.h"
@@ -160,8 +161,6 @@ struct KeyBoxCase {
 TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
 {
     maintenance::AddDemoTicketsAndOrders(db()); // skip-hire orders 1 to 7, as the demonstration has
-    const int32_t ftOwn = freeTextOrder(QStringLiteral("Sand, 2 bulk bags"));
-    const int32_t ftOther = freeTextOrder(QStringLiteral("Gravel, 1 bag"));
     db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
     db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
     twoUsers();
@@ -169,10 +168,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
     const QString tariffOther = db().Value("SELECT Ref FROM TippChrg WHERE ID = 2").toString();
     ASSERT_FALSE(tariffOwn.isEmpty());
     ASSERT_FALSE(tariffOther.isEmpty());
-    // A skip-hire order for the free-text form: the demonstration's first.
-    ASSERT_EQ(db().Value("SELECT Ty FROM So WHERE SoNo = 1").toString(), "N");
-
-    const auto ticket = [](const QString& n) { return QStringLiteral("load ticket ") + n; };
     const Enter pickRef = [](QWidget* f, const QString& ref) {
         auto* c = static_cast<QComboBox*>(child(f, "cboRef"));
         testsupport::pick(c, c->findText(ref));
@@ -183,12 +178,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
         leave(c->lineEdit());
     };
     const KeyBoxCase cases[] = {
-        {"Free-Text Orders", shown<freetext::frmBFreeTxt>, "txtBTicket", "txtPDesc", QString::number(ftOwn),
-         QString::number(ftOther), QStringLiteral("1"), QStringLiteral("the order on screen"), ticket,
-         QStringLiteral("Corvane: Sales Orders (Free Text)"), typedAndLeft("txtBTicket"), typedAndLeft("txtBTicket"), nullptr},
-        {"Collections", shown<despatch::frmCollect>, "txtBTicket", "txtBTelephone", QStringLiteral("1"), QStringLiteral("2"), QString(),
-         QStringLiteral("the collection"), ticket, QStringLiteral("Corvane: Collections"), typedAndLeft("txtBTicket"),
-         typedAndLeft("txtBTicket"), nullptr},
         {"Customers", shown<customers::frmCust>, "cboCustRef", "txtBTel", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
          QString(), QStringLiteral("the customer on screen"), [](const QString& r) { return QStringLiteral("load customer ") + r; },
          QStringLiteral("Corvane"), typedAndLeft("cboCustRef"), typedAndLeft("cboCustRef"), nullptr},
@@ -264,6 +253,104 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
                 c.enter(f.get(), c.own);
             EXPECT_EQ(shownText(field), ownShown);
             EXPECT_EQ(shownText(key), ownKey);
+        }
+        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        EXPECT_TRUE(boxes.allConsumed()) << boxes.report().toStdString();
+    }
+}
+
+// Free-Text Orders and Collections, driven as their user drives them: an order loaded by its
+// ticket, one field typed into, then the ticket box retyped and left with Tab. The order's own
+// ticket asks nothing and reads nothing again (the typing stays); another order's asks once, No
+// keeping the typing and the box, Yes loading it; Free-Text refuses another kind's ticket with
+// its message. With nothing typed, another order loads without a question.
+TEST_F(KeyBoxes, TheTicketBoxAsksOnlyWhenAnotherOrderWouldReplaceTheTyping)
+{
+    maintenance::AddDemoTicketsAndOrders(db()); // skip-hire orders 1 to 7, as the demonstration has
+    const int32_t ftOwn = freeTextOrder(QStringLiteral("Sand, 2 bulk bags"));
+    const int32_t ftOther = freeTextOrder(QStringLiteral("Gravel, 1 bag"));
+    ASSERT_EQ(db().Value("SELECT Ty FROM So WHERE SoNo = 1").toString(), "N");
+    const auto onDetails = [](QWidget* f) { static_cast<freetext::frmBFreeTxt*>(f)->sstBilling->setCurrentIndex(1); };
+    const struct {
+        const char* form;
+        std::function<Form()> open;
+        const char* field; // the one field typed into
+        std::function<void(QWidget*)> toField; // brings the field into view
+        QString own, other, otherKind; // tickets ("" for no other kind)
+        QString what;
+        QString title;
+    } cases[] = {
+        {"Free-Text Orders", [] { return Form(new freetext::frmBFreeTxt); }, "txtPDesc", onDetails, QString::number(ftOwn),
+         QString::number(ftOther), QStringLiteral("1"), QStringLiteral("the order on screen"),
+         QStringLiteral("Corvane: Sales Orders (Free Text)")},
+        {"Collections", [] { return Form(new despatch::frmCollect); }, "txtBTelephone", nullptr, QStringLiteral("1"),
+         QStringLiteral("2"), QString(), QStringLiteral("the collection"), QStringLiteral("Corvane: Collections")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const auto leaveWith = [](QWidget* f, const QString& key) {
+            testsupport::retype(child(f, "txtBTicket"), key);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+        const auto shownField = [&](QWidget* f) { return shownText(child(f, c.field)); };
+        QString otherShown;
+        {
+            ui::ScriptedModals none;
+            Form g = c.open();
+            testsupport::showActive(g.get());
+            leaveWith(g.get(), c.other);
+            otherShown = shownField(g.get());
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        Form f = c.open();
+        testsupport::showActive(f.get());
+        QWidget* key = child(f.get(), "txtBTicket");
+        ui::ScriptedModals boxes;
+        leaveWith(f.get(), c.own);
+        ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        const QString ownShown = shownField(f.get());
+        ASSERT_NE(ownShown, otherShown);
+        if (c.toField)
+            c.toField(f.get());
+        testsupport::focusOn(child(f.get(), c.field));
+        testsupport::pressKey(Qt::Key_End);
+        testsupport::typeKeys(QStringLiteral(" 2"));
+        const QString typed = shownField(f.get());
+        ASSERT_EQ(typed, ownShown + QStringLiteral(" 2"));
+        {
+            SCOPED_TRACE("its own ticket");
+            leaveWith(f.get(), QStringLiteral(" ") + c.own);
+            EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+            EXPECT_EQ(shownField(f.get()), typed);
+        }
+        const QString question =
+            QStringLiteral("The changes to %1 are not saved !\r\nDiscard them and load ticket %2 ?").arg(c.what, c.other);
+        const int flags = ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2;
+        {
+            SCOPED_TRACE("another order's, No");
+            boxes.expectMsg(question, ui::vbNo, c.title, flags);
+            leaveWith(f.get(), c.other);
+            EXPECT_EQ(shownField(f.get()), typed);
+            EXPECT_EQ(shownText(key), c.own);
+        }
+        if (!c.otherKind.isEmpty()) {
+            SCOPED_TRACE("another kind's");
+            boxes.expectMsg(refdata::SalesOrderKindMessage(c.otherKind.toInt()), ui::vbOK);
+            leaveWith(f.get(), c.otherKind);
+            EXPECT_EQ(shownField(f.get()), typed);
+            EXPECT_EQ(shownText(key), c.own);
+        }
+        {
+            SCOPED_TRACE("another order's, Yes");
+            boxes.expectMsg(question, ui::vbYes, c.title, flags);
+            leaveWith(f.get(), c.other);
+            EXPECT_EQ(shownField(f.get()), otherShown);
+        }
+        {
+            SCOPED_TRACE("nothing typed");
+            leaveWith(f.get(), c.own);
+            EXPECT_EQ(shownField(f.get()), ownShown);
+            EXPECT_EQ(shownText(key), c.own);
         }
         EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
         EXPECT_TRUE(boxes.allConsumed()) << boxes.report().toStdString();
