@@ -802,7 +802,11 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
     // on the combo.
     box->installEventFilter(this);
     if (auto* c = qobject_cast<QComboBox*>(box))
-        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) { KeyEntered(); });
+        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) {
+            // The combo matches its text to an entry as it loses the focus, to another window too.
+            if (!m_away)
+                KeyEntered();
+        });
     m_key = BoxKey().value_or(QString());
 }
 
@@ -984,8 +988,13 @@ bool RecordOnScreen::leftForTheForm(const QEvent* event) const
 bool RecordOnScreen::eventFilter(QObject* watched, QEvent* event)
 {
     return ui::HandleEvent(this, event, [&] {
-        if (watched == m_keyBox && event->type() == QEvent::FocusOut && leftForTheForm(event)) {
-            KeyEntered();
+        if (watched == m_keyBox && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            m_away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+            if (leftForTheForm(event))
+                KeyEntered();
+        } else if (watched == m_keyBox && event->type() == QEvent::FocusIn) {
+            m_away = false;
         } else if (watched == m_form) {
             switch (event->type()) {
             case QEvent::Show:

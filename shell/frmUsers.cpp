@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "db/database.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
@@ -48,6 +49,8 @@ frmUsers::frmUsers(QWidget* owner)
     cboLogName->setObjectName("cboLogName");
     cboLogName->setEditable(true);
     cboLogName->setInsertPolicy(QComboBox::NoInsert);
+    // A name is read as typed: no completion turns the start of a name into a stored user's.
+    cboLogName->setCompleter(nullptr);
     cboLogName->setToolTip(" User Login Name (Max 10 Characters) ");
     lblPwd = new QLabel("Password:", this);
     lblPwd->setObjectName("lblPwd");
@@ -97,9 +100,6 @@ frmUsers::frmUsers(QWidget* owner)
     lstAccess->setMinimumSize(ui::TwipsToPixels(4800), ui::TwipsToPixels(4200));
     MakeFixedDialog(this);
 
-    ui::Connect(cboLogName, qOverload<int>(&QComboBox::activated), this, [this](int) { nameLeft(); });
-    cboLogName->lineEdit()->installEventFilter(this);
-    ui::Connect(cboLogName->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped(); });
     ui::Connect(cmdTick, &QPushButton::clicked, this, [this] { setAllLines(1); focusFirstLine(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { setAllLines(0); focusFirstLine(); });
     ui::Connect(cmdSwap, &QPushButton::clicked, this, [this] { setAllLines(2); focusFirstLine(); });
@@ -110,7 +110,22 @@ frmUsers::frmUsers(QWidget* owner)
 
     FillModuleList();
     FillUserList();
-    m_shown = std::make_unique<ShownRecord>(std::vector<QWidget*>{lstAccess, txtPwd}, cboLogName);
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the user on screen"), QStringLiteral("User Access Rights"), QStringLiteral("Login Name"), QStringLiteral("user")},
+        [this] { return RecordOnScreen::ValuesOf({lstAccess, txtPwd}); });
+    KeyRule name;
+    name.read = [this](const QString& text) -> std::optional<QString> {
+        // While user security is off the form works on EVERYONE, whatever the box holds.
+        if (!securityOn())
+            return QString::fromLatin1(kEveryone);
+        if (HasLookAlikeCharacters(text))
+            return std::nullopt;
+        return text.trimmed().toUpper();
+    };
+    name.refusal = LookAlikeRefusal(QStringLiteral("Login Name"));
+    name.stored = [](const QString& key) { return builtIn(key) || FindUser(key); };
+    m_shown->SetKeyBox(cboLogName, name, [this](const QString& key) { lookUpName(key); });
+    m_shown->SetSave([this] { return save(); });
     ShowUserRights();
 }
 
@@ -123,17 +138,6 @@ void frmUsers::ShowModal(QWidget* owner)
 }
 
 bool frmUsers::securityOn() const { return GetOpt("#Global", "SecType") == "S1"; }
-
-bool frmUsers::eventFilter(QObject* watched, QEvent* event)
-{
-    return ui::HandleEvent(this, event, [&] {
-        // Leaving the name box shows the rights of the name typed there.
-        if (watched == cboLogName->lineEdit() && event->type() == QEvent::FocusOut && isVisible() &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            nameLeft();
-        return QDialog::eventFilter(watched, event);
-    });
-}
 
 QList<int> frmUsers::linePositions() const
 {
@@ -178,23 +182,24 @@ void frmUsers::FillUserList()
     for (const QString& name : UserNames())
         if (name != "MANAGER" && name != "SYSTEM")
             cboLogName->addItem(name);
+    // No name chosen: the box does not name a user whose rights are not on screen.
+    cboLogName->setCurrentIndex(-1);
+    cboLogName->setEditText(QString());
 }
 
-void frmUsers::nameLeft()
+void frmUsers::lookUpName(const QString& name)
 {
-    const QString name = securityOn() ? cboLogName->currentText().trimmed().toUpper() : QString::fromLatin1(kEveryone);
-    if (m_shown->Changed()) {
-        const bool stored = builtIn(name) || (!name.isEmpty() && FindUser(name));
-        // A new name on a screen showing no stored user's rights: what was ticked is the new
-        // user's and stays.
-        if (!stored && m_rightsOf.isEmpty()) {
-            m_shown->RememberKey();
-            return;
-        }
-        const QString load = stored ? QStringLiteral("show the rights of %1").arg(name) : QStringLiteral("start the new user %1").arg(name);
-        if (!m_shown->MayReplace(QStringLiteral("the rights on screen"), load, AppTitle() + QStringLiteral(": User Access Rights")))
-            return;
+    const bool stored = builtIn(name) || FindUser(name);
+    // A new name over a new user's ticks and password: they are that user's and stay.
+    if (!stored && m_shown->ShownKey().isEmpty()) {
+        enablePassword();
+        return;
     }
+    const QString load = stored ? QStringLiteral("show the rights of %1").arg(name) : QStringLiteral("start the new user %1").arg(name);
+    if (!m_shown->MayReplace(load))
+        return;
+    // Another user's rights start with an empty password box.
+    txtPwd->clear();
     ShowUserRights();
     focusFirstLine();
 }
@@ -204,18 +209,18 @@ void frmUsers::ShowUserRights()
     const int n = lstAccess->count() ? linePositions().constLast() : 0;
     if (!securityOn())
         cboLogName->setEditText(kEveryone);
-    const QString name = cboLogName->currentText().trimmed().toUpper();
+    const QString name = ControlText(cboLogName).trimmed().toUpper();
 
     QString rights;
-    m_rightsOf.clear();
-    if (name == "MANAGER" || name == "SYSTEM") {
+    bool stored = false;
+    if (builtIn(name)) {
         rights = QString(n, QLatin1Char('A'));
-        m_rightsOf = name;
+        stored = true;
     } else if (!name.isEmpty()) {
         UserRecord r;
         if (FindUser(name, &r)) {
             rights = r.rights;
-            m_rightsOf = name;
+            stored = true;
             // The stored password is never shown; the box holds only what is typed anew.
             txtPwd->clear();
         }
@@ -229,52 +234,76 @@ void frmUsers::ShowUserRights()
         const bool upper = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
         lstAccess->item(i)->setCheckState(upper ? Qt::Checked : Qt::Unchecked);
     }
+    enablePassword();
+    // EVERYONE is the user on screen while security is off, with a row or without.
+    if (stored || !securityOn())
+        m_shown->Remember();
+    else
+        m_shown->RememberNew();
+}
+
+void frmUsers::enablePassword()
+{
     const bool everyone = cboLogName->currentText() == kEveryone;
     txtPwd->setEnabled(!everyone);
     lblPwd->setEnabled(!everyone);
-    m_shown->Remember();
 }
 
-void frmUsers::SaveUser()
+void frmUsers::SaveUser() { save(); }
+
+bool frmUsers::save()
 {
     if (!securityOn())
         cboLogName->setEditText(kEveryone);
-    const QString name = cboLogName->currentText().trimmed().toUpper();
+    // The user on screen, or a new one: never another stored user.
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing)
+        return false;
+    const QString name = m_shown->BoxKey().value_or(QString());
     const QString password = txtPwd->text().trimmed();
     if (const core::Notice refusal = UserInputRefusal(name, password); !refusal.empty()) {
         core::Tell(refusal);
-        return;
+        return false;
     }
     // A stored password stays when the box is left empty; a new user must be given one (the
     // EVERYONE row of security off has none).
     if (password.isEmpty() && name != kEveryone && !builtIn(name) && !FindUser(name)) {
         ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, AppTitle() + ": Save User Access Rights");
         txtPwd->setFocus();
-        return;
+        return false;
     }
 
     const int n = lstAccess->count() ? linePositions().constLast() : 0;
     QString rights = MakeRightsString(n, tickedPositions());
     if (name == "MANAGER")
         rights = rights.toUpper();
+    const bool asNew = as == RecordOnScreen::SaveAs::New || m_shown->ShownKey().isEmpty();
     try {
-        WriteUser(name, password, rights, linePositions());
+        if (WriteUser(name, password, rights, linePositions(), asNew) == UserWrite::NameTaken) {
+            // Another station added the name since: its user is left as it is.
+            ui::MsgBox(m_shown->HoldsAnother(name), ui::vbExclamation, AppTitle() + ": User Access Rights");
+            return false;
+        }
     } catch (const db::DbError& e) {
         // A record too long for the column (a very long name): reported, nothing written.
         ui::MsgBox(e.message(), ui::vbCritical, AppTitle() + ": Save User Access Rights");
-        return;
+        return false;
     }
 
     FillUserList();
     txtPwd->clear();
     setAllLines(0);
-    m_rightsOf.clear();
-    m_shown->Remember();
+    // While security is off the screen shows EVERYONE's rights as saved; otherwise no user.
+    if (!securityOn())
+        ShowUserRights();
+    else
+        m_shown->RememberNew();
+    return true;
 }
 
 void frmUsers::DeleteUser()
 {
-    const QString name = cboLogName->currentText().trimmed().toUpper();
+    const QString name = ControlText(cboLogName).trimmed().toUpper();
     const QString title = AppTitle() + ": Delete User Access Rights";
     if (name == "MANAGER" || name == kEveryone) {
         ui::MsgBox("Can NOT Remove System Account, " + name + " !", ui::vbExclamation, title);
@@ -285,27 +314,11 @@ void frmUsers::DeleteUser()
     DeleteUserRow(name);
     FillUserList();
     txtPwd->clear();
-    m_rightsOf.clear();
-    m_shown->Remember();
-}
-
-void frmUsers::nameTyped()
-{
-    const QString typed = cboLogName->currentText();
-    const bool everyone = typed == kEveryone;
-    txtPwd->setEnabled(!everyone);
-    lblPwd->setEnabled(!everyone);
-    // A name no user has starts with no rights and no password: the ticks of the name shown
-    // before must not be saved for it.
-    const QString name = typed.trimmed().toUpper();
-    if (!m_rightsOf.isEmpty() && name != m_rightsOf && !builtIn(name) && !FindUser(name)) {
-        setAllLines(0);
-        txtPwd->clear();
-        m_rightsOf.clear();
-        // The screen now holds a new user with nothing given yet.
-        m_shown->RememberControls();
-        m_shown->RememberKeyAs(QString());
-    }
+    // The ticks of a user deleted name no user now; another user's stay that user's.
+    if (name == m_shown->ShownKey())
+        m_shown->RememberNew();
+    else
+        m_shown->PutKeyBack();
 }
 
 void frmUsers::setAllLines(int mode)

@@ -1,7 +1,9 @@
 // Define User Access Rights: the manager's form for the users of the company and their rights.
 // The name box lists the users (only EVERYONE while user security is off; never MANAGER or
 // SYSTEM); the rights list has one tick line per listed Modules row. A stored password is never
-// shown: typing one replaces it on Save, an empty box leaves it as it is.
+// shown: typing one replaces it on Save, an empty box leaves it as it is. The name box names the
+// user on screen: leaving it or picking from its list with another name shows that user's rights
+// (asking first when ticks or a password were typed), and a Save writes only the user on screen.
 #pragma once
 
 #include <QDialog>
@@ -15,7 +17,7 @@ class QListWidget;
 class QPushButton;
 
 namespace core {
-class ShownRecord;
+class RecordOnScreen;
 }
 
 namespace shell {
@@ -54,21 +56,18 @@ public:
     QPushButton* cmdUserExit;
     QPushButton* cmdTick;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setAllLines(int mode); // 0 clear, 1 tick, 2 swap
-    // The name box left, or a name picked: the rights of that name, once the user agrees to
-    // lose ticks and a password typed since the rights on screen were shown.
-    void nameLeft();
-    // Typing in the name box: the password box follows the name, and a new name clears the ticks.
-    void nameTyped();
+    // The name box left, or a name picked, naming another user than the one on screen.
+    void lookUpName(const QString& name);
+    // SaveUser's work: true when the user was stored (or nothing needed storing).
+    bool save();
+    // The password box and its label, enabled unless the name box reads EVERYONE.
+    void enablePassword();
     void focusFirstLine();
     bool securityOn() const;
 
-    QString m_rightsOf; // the stored user whose rights the ticks show ("" for none: a new name)
-    std::unique_ptr<core::ShownRecord> m_shown; // the ticks and password as shown, keyed by the name box
+    std::unique_ptr<core::RecordOnScreen> m_shown; // the ticks and password as shown, keyed by the name box
 };
 
 } // namespace shell

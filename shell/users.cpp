@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/passwords.h"
+#include "core/savelock.h"
 #include "core/scramble.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -225,6 +226,9 @@ core::Notice UserInputRefusal(const QString& loginName, const QString& password)
         return {"Invalid Character, '~' in Password !", ui::vbExclamation, title};
     if (loginName.contains('~'))
         return {"Invalid Character, '~' in Login Name !", ui::vbExclamation, title};
+    // A look-alike of another user's name would be listed and found as a user of its own.
+    if (HasLookAlikeCharacters(loginName))
+        return {LookAlikeRefusal(QStringLiteral("Login Name")), ui::vbExclamation, title};
     return {};
 }
 
@@ -237,18 +241,27 @@ bool SaveUserRights(QString& loginName, QString& password, QString& rights, int1
     return writeRecord({loginName, HashPassword(password), rights}, replace != 0, false, !isBuiltIn(loginName));
 }
 
-bool WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown)
+UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
+                    bool asNew)
 {
+    if (const core::Notice refusal = UserInputRefusal(loginName, password); !refusal.empty())
+        throw core::Refused(refusal);
+    core::SystemLockScope lock(database(), gStationID);
+    db::Transaction tx(database());
     // What the row holds, decoded, against what the save would store: the scrambled text and the
     // letters of rights not granted differ at every save, so they are no change.
     UserRecord stored;
     const bool found = FindUser(loginName, &stored);
+    if (found && asNew)
+        return UserWrite::NameTaken;
     const bool samePassword = password.isEmpty() || (found && PasswordMatches(stored.password, password));
     const bool sameRights = std::all_of(shown.begin(), shown.end(),
                                         [&](int p) { return RightsGrant(rights, p) == RightsGrant(stored.rights, p); });
     if (samePassword && sameRights)
-        return false;
-    return writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
+        return UserWrite::Unchanged;
+    writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
+    tx.Commit();
+    return UserWrite::Written;
 }
 
 bool DeleteUserRow(const QString& loginName)

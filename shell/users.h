@@ -69,7 +69,9 @@ bool CheckUserPassword(const QString& loginName, const QString& typed);
 // The checks of a user's name and password (both as they will be stored), in this order, each
 // refusing with a warning box titled "<title>: Save User Access Rights": an empty name "No Login
 // Name Defined !", "~" in the password "Invalid Character, '~' in Password !", "~" in the name
-// "Invalid Character, '~' in Login Name !". Empty when both pass.
+// "Invalid Character, '~' in Login Name !", a name holding a look-alike character (an invisible,
+// control or full-width one, core::HasLookAlikeCharacters) "Login Name may not hold invisible or
+// full-width characters !". Empty when all pass.
 core::Notice UserInputRefusal(const QString& loginName, const QString& password);
 
 // Writes a user: the name upper-cased, the password trimmed (the caller's variables receive
@@ -80,14 +82,20 @@ core::Notice UserInputRefusal(const QString& loginName, const QString& password)
 // True when a row was written.
 bool SaveUserRights(QString& loginName, QString& password, QString& rights, int16_t replace);
 
-// The user form's write, after its own checks: rewrites the first row of the name (upper case,
-// no "~") or adds one. An empty password leaves the stored password of an existing row as it
-// is; a new row gets the empty password. A save that changes nothing the form shows writes
-// nothing: the row keeps its password (the box empty, or the stored password typed) and grants
-// what rights grants at each of the positions shown; a name without a row is left without one
-// while the password is empty and rights grants none of them, which is what a missing row shows.
-// True when a row was written.
-bool WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown);
+// What the user form's write did.
+enum class UserWrite { Written, Unchanged, NameTaken };
+
+// The user form's write, after its own checks (UserInputRefusal's refusals are thrown as
+// core::Refused all the same): rewrites the first row of the name (upper case) or adds one. An
+// empty password leaves the stored password of an existing row as it is; a new row gets the empty
+// password. A save that changes nothing the form shows writes nothing (Unchanged): the row keeps
+// its password (the box empty, or the stored password typed) and grants what rights grants at
+// each of the positions shown; a name without a row is left without one while the password is
+// empty and rights grants none of them, which is what a missing row shows. asNew: the form holds
+// a new user, so a row the name has (another station's, added since) is left as it is
+// (NameTaken). Decided and written under the save lock, in one transaction.
+UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
+                    bool asNew = false);
 
 // Deletes the first user row of the name; false when there is none.
 bool DeleteUserRow(const QString& loginName);

@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "refdata/listforms.h"
 #include "refdata/lookups.h"
@@ -218,36 +219,30 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
             MakeGrey(w);
     }
 
-    std::vector<QWidget*> typed = m_fields->Controls();
-    for (const auto& band : m_bands)
-        for (QWidget* w : band->Controls())
-            typed.push_back(w);
-    std::erase_if(typed, [this](QWidget* w) { return w == cboID || w == cboRef; });
-    m_shown = std::make_unique<ShownRecord>(typed, cboID);
-    rememberShown();
+    // A number or reference typed is read as typed: no completion puts another tariff's into it.
+    cboID->setCompleter(nullptr);
+    cboRef->setCompleter(nullptr);
+
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the tariff on screen"), QStringLiteral("Tipping Charges"), QStringLiteral("Tariff Number"), QStringLiteral("tariff")},
+        [this] { return values(); });
+    KeyRule number;
+    number.read = [](const QString& text) -> std::optional<QString> {
+        const std::optional<int32_t> n = WholeTicketNumber(text);
+        if (!n)
+            return std::nullopt;
+        return *n ? QString::number(*n) : QString();
+    };
+    number.refusal = QStringLiteral("Tariff Number must be a whole number !");
+    number.stored = [](const QString& key) { return weighbridge::LoadTariff(*gDB, key.toInt()).has_value(); };
+    number.emptyIsNew = true;
+    m_shown->SetKeyBox(cboID, number, [this](const QString& key) { lookUpNumber(key); });
+    m_shown->SetSave([this] { return save(); });
 
     // ---- Handlers -----------------------------------------------------------------------------
-    auto pickNumber = [this] {
-        const auto id = int32_t(vb::Val(cboID->currentText()));
-        if (!mayReplace(id))
-            return;
-        lblDisp->clear();
-        LoadTariff(id);
-    };
-    ui::Connect(cboID, &QComboBox::activated, this, pickNumber);
-    refdata::OnLostFocus(cboID, [this, pickNumber] {
-        if (cboID->isEnabled())
-            pickNumber();
-    });
-    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
-        const int32_t id = index >= 0 ? cboRef->itemData(index).toInt() : 0;
-        if (!mayReplace(id)) {
-            cboRef->setEditText(m_shownRef);
-            return;
-        }
-        LoadTariff(id);
-        cboRef->setEnabled(false);
-    });
+    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) { pickReference(index); });
+    ui::Connect(cboRef->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_refTyped = text; });
+    cboRef->installEventFilter(this);
     ui::Connect(cboVATCd, &QComboBox::currentTextChanged, this,
                 [this](const QString& code) { txtVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
     ui::Connect(cboDCVATCd, &QComboBox::currentTextChanged, this,
@@ -261,20 +256,31 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
 
     txtSWFind->installEventFilter(this);
     ui::Connect(lvwFind, &QTreeWidget::itemClicked, this, [this] { pickWaste(); });
-    refdata::OnLostFocus(txtMatCode, [this] { lookUpWasteCode(); });
+    txtMatCode->installEventFilter(this);
 
-    refdata::OnLostFocus(txtDocNet, [this] { txtDocNet->setText(TidyNumberBox(txtDocNet->text(), kShownPattern)); });
+    // Leaving an amount or weight box tidies it in its pattern.
+    txtDocNet->setProperty("tidyPattern", kShownPattern);
     for (int b = 0; b < 3; ++b) {
         for (QLineEdit* box : {txtRoundD[size_t(b)], txtIncr[size_t(b)], txtRoundU[size_t(b)]})
-            refdata::OnLostFocus(box, [box] { box->setText(TidyNumberBox(box->text(), kKgPattern)); });
+            box->setProperty("tidyPattern", kKgPattern);
         for (QLineEdit* box : {txtMinChrg[size_t(b)], txtProRata[size_t(b)]})
-            refdata::OnLostFocus(box, [box] { box->setText(TidyNumberBox(box->text(), kMoneyPattern)); });
+            box->setProperty("tidyPattern", kMoneyPattern);
     }
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (box->property("tidyPattern").isValid())
+            box->installEventFilter(this);
 
-    ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { newTariff(); });
+    ui::Connect(cmdNew, &QPushButton::clicked, this, [this] {
+        if (m_shown->MayReplace(QStringLiteral("start a new tariff")))
+            newTariff();
+    });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
-    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { clear(); });
-    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
+        if (m_shown->MayReplace(QStringLiteral("clear the screen")))
+            clear();
+    });
+    // Closing asks when typing is not saved (the record on screen watches the form's close).
+    ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 
     ui::InstallFormBehaviour(this);
@@ -297,6 +303,25 @@ void frmTippChrg::fillLists()
     cboRef->setEditText(ref);
 }
 
+frmTippChrg::~frmTippChrg()
+{
+    // The controls outlive this part of the form, and deleting the one with the focus raises its
+    // leave: no handler of the form may run from here on.
+    m_shown.reset();
+    for (QObject* o : findChildren<QObject*>()) {
+        o->removeEventFilter(this);
+        disconnect(o, nullptr, this, nullptr);
+    }
+}
+
+QStringList frmTippChrg::values() const
+{
+    QStringList v = m_fields->Values({cboID});
+    for (const auto& band : m_bands)
+        v += band->Values();
+    return v;
+}
+
 void frmTippChrg::LoadTariff(int32_t id)
 {
     const auto t = weighbridge::LoadTariff(*gDB, id);
@@ -307,28 +332,40 @@ void frmTippChrg::LoadTariff(int32_t id)
     m_fields->Show(*t);
     for (size_t b = 0; b < m_bands.size(); ++b)
         m_bands[b]->Show(t->bands[b]);
+    m_refTyped = cboRef->currentText();
     cboID->setEnabled(false);
-    rememberShown();
-}
-
-void frmTippChrg::rememberShown()
-{
     m_shown->Remember();
-    m_shownRef = cboRef->currentText();
 }
 
-bool frmTippChrg::mayReplace(int32_t id)
+void frmTippChrg::lookUpNumber(const QString& key)
 {
     // A number no tariff has loads nothing, so it replaces nothing.
-    return !weighbridge::LoadTariff(*gDB, id) ||
-           m_shown->MayReplace(QStringLiteral("the tariff on screen"), QStringLiteral("load tariff %1").arg(id),
-                               AppTitle() + QStringLiteral(": Tipping Charges"));
+    const int32_t id = key.toInt();
+    if (!weighbridge::LoadTariff(*gDB, id) || !m_shown->MayReplace(QStringLiteral("load tariff %1").arg(id)))
+        return;
+    lblDisp->clear();
+    LoadTariff(id);
+}
+
+void frmTippChrg::pickReference(int index)
+{
+    const int32_t id = index >= 0 ? cboRef->itemData(index).toInt() : 0;
+    // The pick put the entry's reference into the box: what was typed there is the tariff's own
+    // until the user agrees to load another.
+    cboRef->setEditText(m_refTyped);
+    // The box matches a reference typed to its entry as the focus leaves it: that is no pick; nor
+    // is the entry of the tariff on screen.
+    if (m_refLeaving || QString::number(id) == m_shown->ShownKey())
+        return;
+    if (!weighbridge::LoadTariff(*gDB, id) || !m_shown->MayReplace(QStringLiteral("load tariff %1").arg(id)))
+        return;
+    LoadTariff(id);
+    cboRef->setEnabled(false);
 }
 
 Tariff frmTippChrg::screenTariff() const
 {
     Tariff t;
-    t.id = int32_t(vb::Val(cboID->currentText()));
     m_fields->Read(t);
     for (size_t b = 0; b < m_bands.size(); ++b)
         m_bands[b]->Read(t.bands[b]);
@@ -345,35 +382,58 @@ void frmTippChrg::newTariff()
     lblDisp->setText(QStringLiteral("Creating a New Record . . ."));
     // The tariff is added by its Save, which numbers it.
     m_new = true;
+    m_refTyped.clear();
     cboID->setEditText(QString());
     cboID->setEnabled(false);
     cboRef->setEnabled(true);
     lblDisp->setText(QStringLiteral("New Record"));
-    rememberShown();
+    m_shown->RememberNew();
 }
 
-void frmTippChrg::save()
+bool frmTippChrg::save()
 {
     lblDisp->setText(QStringLiteral("Saving . . ."));
     Tariff t = screenTariff();
-    if (!m_new && t.id < 1) {
-        lblDisp->setText(QStringLiteral("Choose a tariff or press New before saving !"));
-        return;
-    }
     for (const TariffBand& band : t.bands) {
         for (int32_t kg : {band.roundD, band.wtIncr, band.roundU}) {
             if (kg < -kMaxTariffKg - 1 || kg > kMaxTariffKg) {
                 lblDisp->setText(QStringLiteral("Round Dn, Wt Incr and Round Up hold at most 32,767 Kg !"));
-                return;
+                return false;
             }
         }
     }
-    if (m_new)
-        t.id = 0;
+    // The tariff on screen is written, or a new one numbered by the table: never another.
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing) {
+        lblDisp->clear();
+        return false;
+    }
+    const QString key = m_shown->BoxKey().value_or(QString());
+    t.id = 0;
+    if (as == RecordOnScreen::SaveAs::Shown && !m_shown->ShownKey().isEmpty()) {
+        t.id = m_shown->ShownKey().toInt();
+    } else if (as == RecordOnScreen::SaveAs::Shown && !m_new) {
+        // No tariff is on screen: a number typed must name none, and the tariff is new.
+        const QString title = AppTitle() + QStringLiteral(": Tipping Charges");
+        if (key.isEmpty()) {
+            lblDisp->setText(QStringLiteral("Choose a tariff or press New before saving !"));
+            return false;
+        }
+        if (weighbridge::LoadTariff(*gDB, key.toInt())) {
+            ui::MsgBox(m_shown->HoldsAnother(key), ui::vbExclamation, title);
+            lblDisp->clear();
+            return false;
+        }
+        if (ui::MsgBox(m_shown->SaveAsNewQuestion(key), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title) != ui::vbYes) {
+            lblDisp->clear();
+            return false;
+        }
+    }
     SaveTariff(*gDB, gStationID, t);
     fillLists();
     clear();
     lblDisp->setText(QStringLiteral("Details Saved"));
+    return true;
 }
 
 void frmTippChrg::clear()
@@ -385,9 +445,10 @@ void frmTippChrg::clear()
     txtVRate->clear();
     txtDVRate->clear();
     m_new = false;
+    m_refTyped.clear();
     cboID->setEnabled(true);
     cboRef->setEnabled(true);
-    rememberShown();
+    m_shown->RememberNew();
     cboID->setFocus();
 }
 
@@ -426,6 +487,13 @@ bool frmTippChrg::eventFilter(QObject* watched, QEvent* event)
     return ui::HandleEvent(this, event, [&] {
         if (watched == lvwFind && event->type() == QEvent::Show) {
             placeFindList();
+        } else if (watched == cboRef && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) {
+            m_refLeaving = event->type() == QEvent::FocusOut;
+        } else if (watched == txtMatCode && event->type() == QEvent::FocusOut) {
+            lookUpWasteCode();
+        } else if (event->type() == QEvent::FocusOut && watched->property("tidyPattern").isValid()) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            box->setText(TidyNumberBox(box->text(), box->property("tidyPattern").toString()));
         } else if (watched == txtSWFind) {
             if (event->type() == QEvent::KeyPress) {
                 auto* ke = static_cast<QKeyEvent*>(event);

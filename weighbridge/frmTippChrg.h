@@ -28,6 +28,7 @@ class frmTippChrg : public QDialog {
     Q_OBJECT
 public:
     explicit frmTippChrg(QWidget* owner = nullptr);
+    ~frmTippChrg() override;
 
     // Shows the tariff of that number and disables cboID; nothing changes when there is none.
     void LoadTariff(int32_t id);
@@ -66,23 +67,27 @@ protected:
 private:
     void fillLists();
     void newTariff();
-    void save();
+    bool save();
     void clear();
     void pickWaste();
     void lookUpWasteCode();
     void placeFindList();
     Tariff screenTariff() const;
 
-    // The tariff on screen as shown: a pick by number or reference asks before it replaces
-    // what was typed since, and at No the box picked from shows the tariff on screen again.
-    void rememberShown();
-    bool mayReplace(int32_t id);
+    // The number box left or picked with another tariff's number.
+    void lookUpNumber(const QString& key);
+    // A pick from the reference list.
+    void pickReference(int index);
+    // What a save stores, as compared: the tariff's boxes and its bands'.
+    QStringList values() const;
 
     bool m_new = false; // New was pressed: Save adds the tariff
-    std::unique_ptr<core::ShownRecord> m_shown; // keyed by cboID
-    QString m_shownRef; // cboRef as the tariff on screen was shown
+    QString m_refTyped; // the reference box as typed or shown, before a pick from its list
+    bool m_refLeaving = false; // the reference box is losing (or has lost) the focus
     std::unique_ptr<core::RecordForm<Tariff>> m_fields;
     std::array<std::unique_ptr<core::RecordForm<TariffBand>>, 3> m_bands;
+    // Last, so it goes first: its handlers never outlive the bindings.
+    std::unique_ptr<core::RecordOnScreen> m_shown; // keyed by cboID
 };
 
 } // namespace weighbridge

@@ -206,6 +206,26 @@ TEST_F(RecordOnScreenTest, TheKeyBoxLooksUpOnlyAnotherKeyAndAsksOncePerLeave)
     }
 }
 
+// The combo matches the text typed to an entry of its list as it loses the focus, to another
+// window or to its own list too: that is no leave, so nothing is looked up.
+TEST_F(RecordOnScreenTest, AListedKeyLeftForAnotherWindowOrTheListLooksNothingUp)
+{
+    focusOn(f->txtName);
+    f->txtName->end(false);
+    typeKeys(" 2");
+    retype(f->cboRef, "CD34");
+    ui::ScriptedModals none;
+    switchToAnotherWindow();
+    showActive(&f->dialog);
+    f->cboRef->showPopup();
+    QApplication::processEvents();
+    f->cboRef->hidePopup();
+    QApplication::processEvents();
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(f->lookUps, 0);
+    EXPECT_EQ(f->txtName->text(), "Big Blue 2");
+}
+
 // Save by its shortcut from the key box (no leave): the record on screen, never another.
 TEST_F(RecordOnScreenTest, SaveWritesOnlyTheRecordOnScreen)
 {

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -87,8 +88,10 @@ protected:
         core::SetOpt(QStringLiteral("#Global"), QStringLiteral("SecType"), QStringLiteral("S1"));
         shell::frmUsers f;
         const QList<int> lines = f.linePositions();
-        ASSERT_TRUE(shell::WriteUser(QStringLiteral("JOE"), QStringLiteral("joe12345"), QString(lines.constLast(), QLatin1Char('A')), lines));
-        ASSERT_TRUE(shell::WriteUser(QStringLiteral("ANN"), QStringLiteral("ann12345"), QString(lines.constLast(), QLatin1Char('a')), lines));
+        ASSERT_EQ(shell::WriteUser(QStringLiteral("JOE"), QStringLiteral("joe12345"), QString(lines.constLast(), QLatin1Char('A')), lines),
+                  shell::UserWrite::Written);
+        ASSERT_EQ(shell::WriteUser(QStringLiteral("ANN"), QStringLiteral("ann12345"), QString(lines.constLast(), QLatin1Char('a')), lines),
+                  shell::UserWrite::Written);
     }
 };
 
@@ -144,6 +147,14 @@ Enter typedAndLeft(const char* keyBox)
     };
 }
 
+// The first line of a list of ticks clicked and its tick changed with the space bar.
+void toggleFirstLine(QListWidget* list)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+    testsupport::pressKey(Qt::Key_Space);
+}
+
 struct KeyBoxCase {
     const char* form;
     std::function<Form()> open;
@@ -163,20 +174,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
     maintenance::AddDemoTicketsAndOrders(db()); // skip-hire orders 1 to 7, as the demonstration has
     db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
     db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
-    twoUsers();
-    const QString tariffOwn = db().Value("SELECT Ref FROM TippChrg WHERE ID = 1").toString();
-    const QString tariffOther = db().Value("SELECT Ref FROM TippChrg WHERE ID = 2").toString();
-    ASSERT_FALSE(tariffOwn.isEmpty());
-    ASSERT_FALSE(tariffOther.isEmpty());
-    const Enter pickRef = [](QWidget* f, const QString& ref) {
-        auto* c = static_cast<QComboBox*>(child(f, "cboRef"));
-        testsupport::pick(c, c->findText(ref));
-    };
-    const Enter userName = [](QWidget* f, const QString& name) {
-        auto* c = static_cast<QComboBox*>(child(f, "cboLogName"));
-        c->setEditText(name);
-        leave(c->lineEdit());
-    };
     const KeyBoxCase cases[] = {
         {"Customers", shown<customers::frmCust>, "cboCustRef", "txtBTel", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
          QString(), QStringLiteral("the customer on screen"), [](const QString& r) { return QStringLiteral("load customer ") + r; },
@@ -184,19 +181,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
         {"Suppliers", shown<customers::frmSupplier>, "cboSuppRef", "txtBTel", QStringLiteral("TIP1"), QStringLiteral("TIP2"),
          QString(), QStringLiteral("the supplier on screen"), [](const QString& r) { return QStringLiteral("load supplier ") + r; },
          QStringLiteral("Corvane: Suppliers"), typedAndLeft("cboSuppRef"), typedAndLeft("cboSuppRef"), nullptr},
-        // Loaded by number, the number box is shut: the reference list picks another.
-        {"Tipping Charges", shown<weighbridge::frmTippChrg>, "cboRef", "txtMatCode", tariffOwn, tariffOther, QString(),
-         QStringLiteral("the tariff on screen"),
-         [&](const QString& r) { return QStringLiteral("load tariff ") + (r == tariffOwn ? QStringLiteral("1") : QStringLiteral("2")); },
-         QStringLiteral("Corvane: Tipping Charges"), [](QWidget* f, const QString&) { typedAndLeft("cboID")(f, QStringLiteral("1")); },
-         pickRef,
-         [](QWidget* f) {
-             testsupport::click(f, "cmdClear");
-             typedAndLeft("cboID")(f, QStringLiteral("1"));
-         }},
-        {"User Access", shown<shell::frmUsers>, "cboLogName", "lstAccess", QStringLiteral("JOE"), QStringLiteral("ANN"), QString(),
-         QStringLiteral("the rights on screen"), [](const QString& n) { return QStringLiteral("show the rights of ") + n; },
-         QStringLiteral("Corvane: User Access Rights"), userName, userName, nullptr},
     };
 
     for (const KeyBoxCase& c : cases) {
@@ -357,6 +341,116 @@ TEST_F(KeyBoxes, TheTicketBoxAsksOnlyWhenAnotherOrderWouldReplaceTheTyping)
     }
 }
 
+// Tipping Charges (a tariff loaded by its number, another picked from the reference list) and
+// User Access (the name box typed and left), driven as their user does: another record's key
+// over typing asks once, No keeps the typing and the box, Yes loads; the record's own key asks
+// nothing; with nothing typed another record loads without a word.
+TEST_F(KeyBoxes, TariffsAndUsersAskOnlyForAnotherRecord)
+{
+    twoUsers();
+    const QString tariffOwn = db().Value("SELECT Ref FROM TippChrg WHERE ID = 1").toString();
+    const QString tariffOther = db().Value("SELECT Ref FROM TippChrg WHERE ID = 2").toString();
+    ASSERT_FALSE(tariffOwn.isEmpty());
+    ASSERT_FALSE(tariffOther.isEmpty());
+    const auto pickRef = [](QWidget* f, const QString& ref) {
+        auto* c = static_cast<QComboBox*>(child(f, "cboRef"));
+        testsupport::pickFromList(c, c->findText(ref));
+    };
+    const auto typedAndTabbed = [](const char* box) {
+        return [box](QWidget* f, const QString& key) {
+            testsupport::retype(child(f, box), key);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+    };
+    struct Case {
+        const char* form;
+        std::function<Form()> open;
+        const char* keyBox; // where the key shows
+        const char* field; // the field changed
+        std::function<void(QWidget*)> change;
+        QString own, other;
+        QString question; // asked for the other key
+        QString title;
+        Enter first; // loads the own record
+        Enter enter; // the key entered
+        std::function<void(QWidget*)> again; // the own record loaded again with nothing changed
+    };
+    const Case cases[] = {
+        {"Tipping Charges", [] { return Form(new weighbridge::frmTippChrg); }, "cboRef", "txtMatCode",
+         [](QWidget* f) {
+             testsupport::focusOn(child(f, "txtMatCode"));
+             static_cast<QLineEdit*>(child(f, "txtMatCode"))->end(false);
+             testsupport::typeKeys(QStringLiteral(" 2"));
+         },
+         tariffOwn, tariffOther,
+         QStringLiteral("The changes to the tariff on screen are not saved !\r\nDiscard them and load tariff 2 ?"),
+         QStringLiteral("Corvane: Tipping Charges"), [&](QWidget* f, const QString&) { typedAndTabbed("cboID")(f, QStringLiteral("1")); },
+         pickRef,
+         [&](QWidget* f) {
+             testsupport::clickOn(child(f, "cmdClear"));
+             typedAndTabbed("cboID")(f, QStringLiteral("1"));
+         }},
+        {"User Access", [] { return Form(new shell::frmUsers); }, "cboLogName", "lstAccess",
+         [](QWidget* f) { toggleFirstLine(static_cast<QListWidget*>(child(f, "lstAccess"))); }, QStringLiteral("JOE"),
+         QStringLiteral("ANN"), QStringLiteral("The changes to the user on screen are not saved !\r\nDiscard them and show the rights of ANN ?"),
+         QStringLiteral("Corvane: User Access Rights"), typedAndTabbed("cboLogName"), typedAndTabbed("cboLogName"),
+         [&](QWidget* f) { typedAndTabbed("cboLogName")(f, QStringLiteral("JOE")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QString otherShown;
+        {
+            ui::ScriptedModals none;
+            Form g = c.open();
+            testsupport::showActive(g.get());
+            c.first(g.get(), c.own);
+            c.enter(g.get(), c.other);
+            otherShown = shownText(child(g.get(), c.field));
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        Form f = c.open();
+        testsupport::showActive(f.get());
+        QWidget* field = child(f.get(), c.field);
+        QWidget* key = child(f.get(), c.keyBox);
+        ui::ScriptedModals boxes;
+        c.first(f.get(), c.own);
+        ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        const QString ownKey = shownText(key), ownShown = shownText(field);
+        ASSERT_NE(ownShown, otherShown);
+        c.change(f.get());
+        const QString typed = shownText(field);
+        ASSERT_NE(typed, ownShown);
+        {
+            SCOPED_TRACE("its own key");
+            c.enter(f.get(), c.own);
+            EXPECT_EQ(shownText(field), typed);
+            EXPECT_EQ(shownText(key), ownKey);
+            EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        }
+        {
+            SCOPED_TRACE("another key, No");
+            boxes.expectMsg(c.question, ui::vbNo, c.title, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+            c.enter(f.get(), c.other);
+            EXPECT_EQ(shownText(field), typed);
+            EXPECT_EQ(shownText(key), ownKey);
+        }
+        {
+            SCOPED_TRACE("another key, Yes");
+            boxes.expectMsg(c.question, ui::vbYes, c.title);
+            c.enter(f.get(), c.other);
+            EXPECT_EQ(shownText(field), otherShown);
+        }
+        {
+            SCOPED_TRACE("nothing changed");
+            c.again(f.get());
+            EXPECT_EQ(shownText(field), ownShown);
+            EXPECT_EQ(shownText(key), ownKey);
+        }
+        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        EXPECT_TRUE(boxes.allConsumed()) << boxes.report().toStdString();
+    }
+}
+
 // Where nothing stored is on screen, a new key takes what was typed for it; where a stored
 // record is, starting a new one asks first.
 TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
@@ -401,15 +495,16 @@ TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
         twoUsers();
         ui::ScriptedModals boxes;
         shell::frmUsers f;
-        f.show();
+        testsupport::showActive(&f);
         const auto name = [&](const QString& n) {
-            f.cboLogName->setEditText(n);
-            leave(f.cboLogName->lineEdit());
+            testsupport::retype(f.cboLogName, n);
+            testsupport::pressKey(Qt::Key_Tab);
         };
         name(QStringLiteral("NEWU"));
         ASSERT_TRUE(f.tickedPositions().isEmpty());
-        f.lstAccess->item(0)->setCheckState(Qt::Checked);
-        f.txtPwd->setText(QStringLiteral("new12345"));
+        toggleFirstLine(f.lstAccess);
+        testsupport::focusOn(f.txtPwd);
+        testsupport::typeKeys(QStringLiteral("new12345"));
         name(QStringLiteral("NEWV"));
         EXPECT_EQ(f.tickedPositions(), QList<int>{f.linePositions().constFirst()});
         EXPECT_EQ(f.txtPwd->text(), "new12345");
@@ -419,10 +514,12 @@ TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
         SCOPED_TRACE("Tipping Charges");
         ui::ScriptedModals boxes;
         weighbridge::frmTippChrg f;
-        f.show();
-        f.txtDDesc->setText(QStringLiteral("Typed before a tariff was chosen"));
+        testsupport::showActive(&f);
+        testsupport::focusOn(f.txtDDesc);
+        testsupport::typeKeys(QStringLiteral("Typed before a tariff was chosen"));
         boxes.expectMsg(QStringLiteral("Discard them and load tariff 1 ?"), ui::vbNo, QStringLiteral("Corvane: Tipping Charges"));
-        typedAndLeft("cboID")(&f, QStringLiteral("1"));
+        testsupport::retype(f.cboID, QStringLiteral("1"));
+        testsupport::pressKey(Qt::Key_Tab);
         EXPECT_EQ(f.cboID->currentText(), "");
         EXPECT_TRUE(f.cboID->isEnabled());
         EXPECT_EQ(f.txtDDesc->text(), "Typed before a tariff was chosen");

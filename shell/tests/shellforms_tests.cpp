@@ -19,6 +19,7 @@
 #include "shell/users.h"
 #include "test_passwords.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -41,17 +42,6 @@ using namespace core;
 using namespace shell;
 
 namespace {
-
-// Types text into a box key by key, as the user does.
-void typeText(QWidget* box, const QString& text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &release);
-    }
-}
 
 class ShellForms : public testsupport::CompanyTest {
 protected:
@@ -154,14 +144,16 @@ TEST_P(ShellFormsBoth, UserAccessNewNameGetsAPasswordBoxEmptyTicksAndMustHaveAPa
     }
     SetOpt("#Global", "SecType", "S1");
     frmUsers f;
-    f.cboLogName->setCurrentIndex(f.cboLogName->findText("EVERYONE"));
-    f.ShowUserRights();
+    testsupport::showActive(&f);
+    testsupport::pickFromList(f.cboLogName, f.cboLogName->findText("EVERYONE"));
     EXPECT_FALSE(f.txtPwd->isEnabled());
     EXPECT_EQ(f.tickedPositions().size(), 5);
 
-    // Typing a new name, as the user does.
-    f.cboLogName->lineEdit()->selectAll();
-    typeText(f.cboLogName->lineEdit(), "clerk");
+    // A new name typed, as the user does, and the box left: the name decides as it is left.
+    testsupport::retype(f.cboLogName, "clerk");
+    EXPECT_FALSE(f.txtPwd->isEnabled());
+    EXPECT_EQ(f.tickedPositions().size(), 5);
+    testsupport::pressKey(Qt::Key_Tab);
     EXPECT_TRUE(f.txtPwd->isEnabled());
     EXPECT_TRUE(f.lblPwd->isEnabled());
     EXPECT_TRUE(f.tickedPositions().isEmpty());

@@ -11,16 +11,22 @@
 #include "shell/menus.h"
 #include "test_passwords.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -383,7 +389,9 @@ TEST_P(UsersFormBoth, SecurityOffWorksOnEveryoneOnly)
     for (int p = 1; p <= 77; ++p)
         EXPECT_EQ(r.rights.at(p - 1).isUpper(), p == 2 || p == 3) << p;
     EXPECT_FALSE(FindUser("SOMEONE"));
-    EXPECT_TRUE(f.tickedPositions().isEmpty());
+    // The screen shows EVERYONE's rights as saved, so a second Save stores what it shows.
+    EXPECT_EQ(f.cboLogName->currentText(), "EVERYONE");
+    EXPECT_EQ(f.tickedPositions(), (QList<int>{2, 3}));
 }
 
 TEST_P(UsersFormBoth, NewUserIsStoredUpperCaseWithTrimmedHashedPassword)
@@ -580,6 +588,466 @@ TEST_P(UsersFormBoth, TickClearAndSwap)
     EXPECT_EQ(f.tickedPositions().size(), f.lstAccess->count());
     f.cmdClear->click();
     EXPECT_TRUE(f.tickedPositions().isEmpty());
+}
+
+// ---- The form as its user drives it ---------------------------------------------------------
+
+using testsupport::clickOn;
+using testsupport::focusOn;
+using testsupport::pickFromList;
+using testsupport::pressKey;
+using testsupport::retype;
+using testsupport::showActive;
+using testsupport::switchToAnotherWindow;
+using testsupport::typeKeys;
+
+const QString kUsersTitle = "Corvane: User Access Rights";
+constexpr int kDiscardFlags = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
+
+QString discardAnd(const QString& load)
+{
+    return "The changes to the user on screen are not saved !\r\nDiscard them and " + load + " ?";
+}
+
+// Security on, with ALICE given the first two lines and BOB the third.
+class UsersDriven : public UsersForm {
+public:
+    void SetUp() override
+    {
+        UsersForm::SetUp();
+        securityOn(true);
+        const QList<int> lines = frmUsers().linePositions();
+        aliceLines = {lines[0], lines[1]};
+        ASSERT_EQ(WriteUser("ALICE", "alice1", MakeRightsString(lines.constLast(), aliceLines), lines), UserWrite::Written);
+        ASSERT_EQ(WriteUser("BOB", "bob1", MakeRightsString(lines.constLast(), {lines[2]}), lines), UserWrite::Written);
+        line5 = lines[5];
+    }
+    QStringList stored() { return values("SELECT * FROM Sec ORDER BY ID"); }
+    // ALICE as SetUp made her.
+    void resetAlice()
+    {
+        const QList<int> lines = frmUsers().linePositions();
+        WriteUser("ALICE", "alice1", MakeRightsString(lines.constLast(), aliceLines), lines);
+    }
+    QList<int> rightsOf(const QString& name)
+    {
+        UserRecord r;
+        if (!FindUser(name, &r))
+            return {-1};
+        QList<int> granted;
+        for (int p : frmUsers().linePositions())
+            if (p <= r.rights.size() && r.rights.at(p - 1).isUpper())
+                granted << p;
+        return granted;
+    }
+    // The form shown with ALICE picked from the name list.
+    std::unique_ptr<frmUsers> withAlice()
+    {
+        auto f = std::make_unique<frmUsers>();
+        showActive(f.get());
+        ui::ScriptedModals none;
+        pickFromList(f->cboLogName, f->cboLogName->findText("ALICE"));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(f->tickedPositions(), aliceLines);
+        return f;
+    }
+    // A line of the rights list clicked and its tick changed with the space bar.
+    static void toggleLine(frmUsers& f, int row)
+    {
+        QListWidgetItem* item = f.lstAccess->item(row);
+        f.lstAccess->scrollToItem(item);
+        QTest::mouseClick(f.lstAccess->viewport(), Qt::LeftButton, Qt::NoModifier, f.lstAccess->visualItemRect(item).center());
+        QApplication::processEvents();
+        pressKey(Qt::Key_Space);
+    }
+    // Text pasted over the name box's text.
+    static void pasteName(frmUsers& f, const QString& text)
+    {
+        focusOn(f.cboLogName);
+        f.cboLogName->lineEdit()->selectAll();
+        QApplication::clipboard()->setText(text);
+        pressKey(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.cboLogName->currentText(), text);
+    }
+    // A name typed over the name box's, or pasted where keys cannot type it.
+    static void enterName(frmUsers& f, const QString& text)
+    {
+        const bool typable = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+        if (typable)
+            retype(f.cboLogName, text);
+        else
+            pasteName(f, text);
+    }
+
+    QList<int> aliceLines;
+    int line5 = 0;
+};
+
+using UsersDrivenBoth = testsupport::OnBothBackends<UsersDriven>;
+CV_BOTH_BACKENDS(UsersDrivenBoth);
+
+// A name typed key by key changes nothing else on the screen; only its leave decides.
+TEST_P(UsersDrivenBoth, TypingANameKeyByKeyChangesNothingElse)
+{
+    auto f = withAlice();
+    toggleLine(*f, 5);
+    focusOn(f->txtPwd);
+    typeKeys("new12345");
+    const QList<int> ticked = f->tickedPositions();
+    focusOn(f->cboLogName);
+    f->cboLogName->lineEdit()->selectAll();
+    ui::ScriptedModals none;
+    for (const QChar key : QString(" carl")) {
+        typeKeys(QString(key));
+        EXPECT_EQ(f->tickedPositions(), ticked) << f->cboLogName->currentText().toStdString();
+        EXPECT_EQ(f->txtPwd->text(), "new12345");
+        EXPECT_TRUE(f->txtPwd->isEnabled());
+    }
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+}
+
+// What was seen, typed as a user types: the user on screen is the one the name box's leave
+// decided, and Save stores exactly its ticks.
+TEST_P(UsersDrivenBoth, SaveStoresTheTicksOfTheUserTheNameBoxDecided)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UsersDriven&, frmUsers&, ui::ScriptedModals&)> act;
+        QList<int> alice; // ALICE's rights after the save
+    };
+    const Case cases[] = {
+        {"CARL typed over ALICE, a line ticked, ALICE typed and Tab",
+         [](UsersDriven& t, frmUsers& f, ui::ScriptedModals& boxes) {
+             retype(f.cboLogName, "CARL");
+             t.toggleLine(f, 5); // the click leaves the name box: CARL starts with nothing ticked
+             EXPECT_EQ(f.tickedPositions(), QList<int>{t.line5});
+             boxes.expectMsg(discardAnd("show the rights of ALICE"), ui::vbYes, kUsersTitle, kDiscardFlags);
+             retype(f.cboLogName, "ALICE");
+             pressKey(Qt::Key_Tab);
+             EXPECT_EQ(f.tickedPositions(), t.aliceLines);
+         },
+         {}},
+        {"ALICE loaded, a line ticked, ALICE typed again, Password clicked",
+         [](UsersDriven& t, frmUsers& f, ui::ScriptedModals&) {
+             t.toggleLine(f, 5);
+             retype(f.cboLogName, "ALICE");
+             clickOn(f.txtPwd);
+         },
+         {5}},
+        {"a line ticked, ALICE typed with a leading blank",
+         [](UsersDriven& t, frmUsers& f, ui::ScriptedModals&) {
+             t.toggleLine(f, 5);
+             retype(f.cboLogName, " alice");
+         },
+         {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAlice();
+        auto f = withAlice();
+        const QStringList before = stored();
+        ui::ScriptedModals boxes;
+        c.act(*this, *f, boxes);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        QList<int> alice = aliceLines;
+        if (!c.alice.isEmpty())
+            alice << line5;
+        EXPECT_EQ(rightsOf("ALICE"), alice);
+        EXPECT_EQ(rightsOf("BOB"), QList<int>{frmUsers().linePositions()[2]});
+        EXPECT_FALSE(FindUser("CARL"));
+        if (c.alice.isEmpty()) {
+            EXPECT_EQ(stored(), before);
+        }
+        EXPECT_TRUE(CheckUserPassword("ALICE", "alice1"));
+    }
+}
+
+// The name box left by Tab, or a name picked from its list, with a line ticked on ALICE: another
+// stored user, or a new name, asks once (No keeps the ticks and puts ALICE back, Yes shows that
+// user's rights or starts the new user); ALICE again, or the focus going to another window, does
+// nothing; a name holding a look-alike character is refused.
+TEST_P(UsersDrivenBoth, TheNameBoxAsksOnceForAnotherUser)
+{
+    const auto typedAndTabbed = [](const char* name) {
+        return [name](frmUsers& f) {
+            retype(f.cboLogName, QString::fromUtf8(name));
+            pressKey(Qt::Key_Tab);
+        };
+    };
+    const auto pickBob = [](frmUsers& f) { pickFromList(f.cboLogName, f.cboLogName->findText("BOB")); };
+    struct Case {
+        const char* name;
+        bool ticked; // line 5 ticked first
+        std::function<void(frmUsers&)> act;
+        QString told;
+        int answer;
+        const char* box; // the name box after
+        QList<int> shown; // the lines ticked after (-1: ALICE's and line 5, -2: ALICE's)
+    };
+    const int bob = frmUsers().linePositions()[2];
+    const QString lookAlike = "Login Name may not hold invisible or full-width characters !";
+    const Case cases[] = {
+        {"ALICE again", true, typedAndTabbed("alice"), "", 0, "alice", {-1}},
+        {"the start of ALICE's name", true, typedAndTabbed("AL"), discardAnd("start the new user AL"), ui::vbNo, "ALICE", {-1}},
+        {"BOB, No", true, typedAndTabbed("BOB"), discardAnd("show the rights of BOB"), ui::vbNo, "ALICE", {-1}},
+        {"BOB, Yes", true, typedAndTabbed("BOB"), discardAnd("show the rights of BOB"), ui::vbYes, "BOB", {bob}},
+        {"BOB picked, No", true, pickBob, discardAnd("show the rights of BOB"), ui::vbNo, "ALICE", {-1}},
+        {"BOB picked, Yes", true, pickBob, discardAnd("show the rights of BOB"), ui::vbYes, "BOB", {bob}},
+        {"BOB, nothing ticked", false, typedAndTabbed("BOB"), "", 0, "BOB", {bob}},
+        {"a new name, No", true, typedAndTabbed("DAVE"), discardAnd("start the new user DAVE"), ui::vbNo, "ALICE", {-1}},
+        {"a new name, Yes", true, typedAndTabbed("DAVE"), discardAnd("start the new user DAVE"), ui::vbYes, "DAVE", {}},
+        // A control character is left out of a box's text: the box names BOB.
+        {"a control character pasted", true,
+         [](frmUsers& f) {
+             pasteName(f, QString::fromUtf8("\x01" "BOB"));
+             pressKey(Qt::Key_Tab);
+         },
+         discardAnd("show the rights of BOB"), ui::vbNo, "ALICE", {-1}},
+        {"a zero-width space pasted", true,
+         [](frmUsers& f) {
+             pasteName(f, QString::fromUtf8("BOB\u200b"));
+             pressKey(Qt::Key_Tab);
+         },
+         lookAlike, ui::vbOK, "BOB\u200b", {-1}},
+        {"another window", true,
+         [](frmUsers& f) {
+             retype(f.cboLogName, "BOB");
+             switchToAnotherWindow();
+             showActive(&f);
+         },
+         "", 0, "BOB", {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = withAlice();
+        if (c.ticked)
+            toggleLine(*f, 5);
+        ui::ScriptedModals boxes;
+        if (!c.told.isEmpty())
+            boxes.expectMsg(c.told, c.answer, kUsersTitle, c.answer == ui::vbOK ? ui::vbExclamation : kDiscardFlags);
+        c.act(*f);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(f->cboLogName->currentText(), QString::fromUtf8(c.box));
+        QList<int> shown = c.shown;
+        if (shown == QList<int>{-1})
+            shown = aliceLines + QList<int>{line5};
+        EXPECT_EQ(f->tickedPositions(), shown);
+    }
+}
+
+// Save by its shortcut straight from the name box: the user on screen is written, or a new one
+// once the user agrees; another stored user's name, or a look-alike, stores nothing.
+TEST_P(UsersDrivenBoth, SaveWritesOnlyTheUserOnScreen)
+{
+    struct Case {
+        const char* name;
+        const char* newUser; // a new user started first by its name ("" for ALICE on screen)
+        const char* key; // typed into the name box without leaving it
+        QString told;
+        int answer;
+        const char* storedAs; // the user written ("" for none)
+    };
+    const QString lookAlike = "Login Name may not hold invisible or full-width characters !";
+    const Case cases[] = {
+        {"ALICE on screen", "", "alice", "", 0, "ALICE"},
+        {"another user's name", "", "BOB", "Login Name BOB holds another user, so the user on screen was not saved.", ui::vbOK, ""},
+        {"a name no user has, No", "", "CARL", "Login Name CARL holds no user !\r\nSave the user on screen as a new user ?", ui::vbNo, ""},
+        {"a name no user has, Yes", "", "CARL", "Login Name CARL holds no user !\r\nSave the user on screen as a new user ?", ui::vbYes, "CARL"},
+        {"a full-width name", "", "ＢＯＢ", lookAlike, ui::vbOK, ""},
+        {"a new user, another user's name", "DAVE", "BOB", "Login Name BOB holds another user, so the user on screen was not saved.", ui::vbOK, ""},
+        {"a new user, its own name", "DAVE", "dave", "", 0, "DAVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = withAlice();
+        if (*c.newUser) {
+            retype(f->cboLogName, c.newUser);
+            pressKey(Qt::Key_Tab);
+            ASSERT_TRUE(f->tickedPositions().isEmpty());
+        }
+        toggleLine(*f, 5);
+        focusOn(f->txtPwd);
+        typeKeys("typed1");
+        const QList<int> ticked = f->tickedPositions();
+        const QStringList before = stored();
+        enterName(*f, QString::fromUtf8(c.key));
+        ui::ScriptedModals boxes;
+        if (!c.told.isEmpty())
+            boxes.expectMsg(c.told, c.answer, kUsersTitle);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        if (*c.storedAs) {
+            EXPECT_EQ(rightsOf(c.storedAs), ticked);
+            EXPECT_TRUE(CheckUserPassword(c.storedAs, "typed1"));
+            EXPECT_TRUE(f->tickedPositions().isEmpty());
+        } else {
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(f->tickedPositions(), ticked);
+        }
+        if (QString(c.storedAs) != "ALICE") {
+            EXPECT_EQ(rightsOf("ALICE"), aliceLines);
+            EXPECT_TRUE(CheckUserPassword("ALICE", "alice1"));
+        }
+        EXPECT_EQ(rightsOf("BOB"), QList<int>{frmUsers().linePositions()[2]});
+        for (const char* gone : {"CARL", "DAVE"}) {
+            if (QString(c.storedAs) == gone) {
+                ASSERT_TRUE(DeleteUserRow(gone));
+            }
+        }
+        if (QString(c.storedAs) == "ALICE")
+            WriteUser("ALICE", "alice1", MakeRightsString(77, aliceLines), frmUsers().linePositions());
+    }
+}
+
+// After a user is deleted, the name box names no other user than the one whose ticks are shown,
+// so a Save never gives them to another user.
+TEST_P(UsersDrivenBoth, AfterADeleteSaveGivesTheTicksToNoOtherUser)
+{
+    struct Case {
+        const char* name;
+        const char* deleted; // typed into the name box, then Delete answered Yes
+        const char* box; // the name box after
+        QString told; // by the Save that follows
+    };
+    const Case cases[] = {
+        {"the user on screen", "ALICE", "", "No Login Name Defined !"},
+        {"another user", "BOB", "ALICE", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAlice();
+        if (!FindUser("BOB"))
+            WriteUser("BOB", "bob1", MakeRightsString(77, {frmUsers().linePositions()[2]}), frmUsers().linePositions());
+        auto f = withAlice();
+        retype(f->cboLogName, c.deleted);
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(QString("OK to Remove User: %1 ?").arg(c.deleted), ui::vbYes, "Corvane: Delete User Access Rights");
+        pressKey(Qt::Key_D, Qt::AltModifier);
+        EXPECT_FALSE(FindUser(c.deleted));
+        EXPECT_EQ(f->cboLogName->currentText(), c.box);
+        EXPECT_EQ(f->tickedPositions(), aliceLines);
+        const QStringList before = stored();
+        if (!c.told.isEmpty())
+            boxes.expectMsg(c.told, ui::vbOK);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(stored(), before);
+    }
+}
+
+// A new user whose name another station has meanwhile given to a user of its own: the save is
+// refused and that user stays as the other station stored it.
+TEST_P(UsersDrivenBoth, ANewUsersNameTakenMeanwhileIsRefused)
+{
+    auto f = withAlice();
+    retype(f->cboLogName, "CARL");
+    pressKey(Qt::Key_Tab);
+    toggleLine(*f, 5);
+    focusOn(f->txtPwd);
+    typeKeys("carl1");
+
+    // The other station, on a connection of its own.
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    std::swap(gDB, other);
+    gStationID = "STN2";
+    ASSERT_EQ(WriteUser("CARL", "other1", MakeRightsString(77, {}), frmUsers().linePositions()), UserWrite::Written);
+    std::swap(gDB, other);
+    gStationID = "STN1";
+    const QStringList before = stored();
+
+    ui::ScriptedModals boxes;
+    boxes.expectMsg("Login Name CARL holds another user, so the user on screen was not saved.", ui::vbOK, kUsersTitle);
+    pressKey(Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(CheckUserPassword("CARL", "other1"));
+    EXPECT_EQ(rightsOf("CARL"), QList<int>());
+    EXPECT_EQ(f->tickedPositions(), QList<int>{line5});
+}
+
+// Closing with ticks or a password not saved asks "Save them first ?", by the Close button, the
+// close box or Esc: Yes saves and closes, No closes without saving, Cancel keeps the form.
+TEST_P(UsersDrivenBoth, ClosingAsksWhenTicksAreNotSaved)
+{
+    const QString question = "The changes to the user on screen are not saved !\r\nSave them first ?";
+    struct Case {
+        const char* name;
+        bool ticked;
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, 0, true, false},
+        {"Yes", true, ui::vbYes, true, true},
+        {"No", true, ui::vbNo, true, false},
+        {"Cancel", true, ui::vbCancel, false, false},
+    };
+    const std::pair<const char*, std::function<void(frmUsers&)>> ways[] = {
+        {"Close button", [](frmUsers& f) { clickOn(f.cmdUserExit); }},
+        {"close box", [](frmUsers& f) { f.close(); }},
+        {"Esc", [](frmUsers&) { pressKey(Qt::Key_Escape); }},
+    };
+    for (const auto& [way, close] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ", " + c.name);
+            auto f = withAlice();
+            if (c.ticked)
+                toggleLine(*f, 5);
+            ui::ScriptedModals boxes;
+            if (c.answer)
+                boxes.expectMsg(question, c.answer, kUsersTitle, ui::vbYesNoCancel | ui::vbQuestion);
+            close(*f);
+            EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+            EXPECT_EQ(f->isVisible(), !c.closes);
+            EXPECT_EQ(rightsOf("ALICE"), c.saved ? aliceLines + QList<int>{line5} : aliceLines);
+            WriteUser("ALICE", "", MakeRightsString(77, aliceLines), frmUsers().linePositions());
+        }
+    }
+}
+
+// No look-alike of a stored user's name is ever stored, by the form or the routines that write
+// users: invisible, control and full-width characters are refused. (The form's boxes leave
+// control characters out, so there such a name is ALICE's own.)
+TEST_P(UsersDrivenBoth, LookAlikeNamesAreNeverStored)
+{
+    const QString told = "Login Name may not hold invisible or full-width characters !";
+    const struct {
+        QString name;
+        QString told; // by the form
+    } cases[] = {
+        {QString::fromUtf8("\x01" "ALICE"), "Login Name ALICE holds another user, so the user on screen was not saved."},
+        {QString::fromUtf8("ALICE\u200b"), told},
+        {QString::fromUtf8("ＡＬＩＣＥ"), told},
+        {QString::fromUtf8("AL\u00adICE"), told},
+    };
+    const QStringList before = stored();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString n = c.name, pwd = "pw", rights = "A";
+        try {
+            SaveUserRights(n, pwd, rights, 1);
+            ADD_FAILURE() << "SaveUserRights stored it";
+        } catch (const core::Refused& r) {
+            EXPECT_EQ(r.notice().text, told);
+        }
+        EXPECT_THROW(WriteUser(c.name, "pw", "A", {1}), core::Refused);
+
+        // The form: a new user with that name, given a password and a tick.
+        frmUsers f;
+        showActive(&f);
+        focusOn(f.txtPwd);
+        typeKeys("pw1");
+        toggleLine(f, 5);
+        pasteName(f, c.name);
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(c.told, ui::vbOK, kUsersTitle, ui::vbExclamation);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(UserNames().count("ALICE"), 1);
 }
 
 } // namespace

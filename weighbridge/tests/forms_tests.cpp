@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/frmMain.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,10 +21,21 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <memory>
+
 using namespace weighbridge;
 using testsupport::click;
+using testsupport::clickOn;
+using testsupport::focusOn;
 using testsupport::leave;
 using testsupport::pick;
+using testsupport::pickFromList;
+using testsupport::pressKey;
+using testsupport::retype;
+using testsupport::showActive;
+using testsupport::switchToAnotherWindow;
+using testsupport::typeKeys;
 
 namespace {
 
@@ -256,6 +268,344 @@ TEST_P(TariffFormTestBoth, SettingsMenuOpensTheEditor)
     EXPECT_TRUE(shell::RunCommand("mnuCfg_TippingCharges"));
     EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     core::Subsystems().ClearCommands();
+}
+
+// ---- Tipping Charges as its user drives it ----------------------------------------------------
+
+const QString kTariffTitle = "Corvane: Tipping Charges";
+constexpr int kDiscardFlags = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
+
+QString discardAnd(const QString& load)
+{
+    return "The changes to the tariff on screen are not saved !\r\nDiscard them and " + load + " ?";
+}
+
+// The tariff of that number loaded by its number box, as the user does (nothing typed yet).
+void loadByNumber(frmTippChrg& f, const char* number)
+{
+    retype(f.cboID, number);
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(f.cboID->currentText(), number);
+}
+
+// Something typed at the end of the document description.
+void typeDocDesc(frmTippChrg& f, const char* typed)
+{
+    focusOn(f.txtDDesc);
+    f.txtDDesc->end(false);
+    typeKeys(typed);
+}
+
+// New, a reference and a charge typed, another tariff picked from the reference list: No keeps
+// every box as typed, the reference too, and Save stores the new tariff; Yes shows the tariff
+// picked. No tariff on file is written over.
+TEST_P(TariffFormTestBoth, APickFromTheReferenceListAnsweredNoKeepsTheNewTariffAsTyped)
+{
+    const QStringList onFile = values("SELECT * FROM TippChrg ORDER BY ID");
+    for (const int answer : {ui::vbYes, ui::vbNo}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "No" : "Yes");
+        frmTippChrg f;
+        showActive(&f);
+        clickOn(f.cmdNew);
+        retype(f.cboRef, "GLASS");
+        retype(f.txtDocNet, "7");
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(discardAnd("load tariff 1"), answer, kTariffTitle, kDiscardFlags);
+            pickFromList(f.cboRef, f.cboRef->findText("SOIL"));
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        if (answer == ui::vbYes) {
+            EXPECT_EQ(f.cboID->currentText(), "1");
+            EXPECT_EQ(f.cboRef->currentText(), "SOIL");
+            EXPECT_EQ(f.txtDocNet->text(), "10.00");
+            EXPECT_FALSE(f.cboRef->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(f.cboRef->currentText(), "GLASS");
+        EXPECT_EQ(f.txtDocNet->text(), "7.00");
+        EXPECT_EQ(f.cboID->currentText(), "");
+        ui::ScriptedModals none;
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(f.lblDisp->text(), "Details Saved");
+    }
+    EXPECT_EQ(values("SELECT * FROM TippChrg WHERE ID <= 2 ORDER BY ID"), onFile);
+    EXPECT_EQ(count("TippChrg"), 3);
+    EXPECT_EQ(count("TippChrg", "ID = 3 AND Ref = 'GLASS' AND DChrg = 7"), 1);
+}
+
+// The number box, left by Tab or picked from its list with something typed and no tariff on
+// screen: a tariff's number asks once (No keeps the typing and empties the box again), a number
+// no tariff has loads nothing, text that is not a whole number is refused and loads nothing, and
+// the focus going to another window does nothing.
+TEST_P(TariffFormTestBoth, TheNumberBoxAsksOnceAndTakesOnlyAWholeNumber)
+{
+    const QString notANumber = "Tariff Number must be a whole number !";
+    const auto typedAndTabbed = [](const char* text) {
+        return [text](frmTippChrg& f) {
+            retype(f.cboID, text);
+            pressKey(Qt::Key_Tab);
+        };
+    };
+    const auto picked = [](int index) { return [index](frmTippChrg& f) { pickFromList(f.cboID, index); }; };
+    struct Case {
+        const char* name;
+        bool typing; // the document description typed first
+        std::function<void(frmTippChrg&)> act;
+        QString told; // "" for no box
+        int answer;
+        const char* ref; // the reference shown after ("" for no tariff)
+        const char* number; // the number box after
+    };
+    const Case cases[] = {
+        {"a tariff's number, No", true, typedAndTabbed("1"), discardAnd("load tariff 1"), ui::vbNo, "", ""},
+        {"a tariff's number, Yes", true, typedAndTabbed("1"), discardAnd("load tariff 1"), ui::vbYes, "SOIL", "1"},
+        {"picked from the list, No", true, picked(1), discardAnd("load tariff 2"), ui::vbNo, "", ""},
+        {"picked from the list, Yes", true, picked(1), discardAnd("load tariff 2"), ui::vbYes, "ASB", "2"},
+        {"nothing typed", false, typedAndTabbed("2"), "", 0, "ASB", "2"},
+        {"blanks around it", false, typedAndTabbed(" 2 "), "", 0, "ASB", "2"},
+        {"a number no tariff has", true, typedAndTabbed("99"), "", 0, "", "99"},
+        // The box takes five characters.
+        {"1; DROP TABLE So", true, typedAndTabbed("1; DROP TABLE So"), notANumber, ui::vbOK, "", "1; DR"},
+        {"1 OR 1=1", true, typedAndTabbed("1 OR 1=1"), notANumber, ui::vbOK, "", "1 OR "},
+        {"800 x", false, typedAndTabbed("800 x"), notANumber, ui::vbOK, "", "800 x"},
+        {"5.0", false, typedAndTabbed("5.0"), notANumber, ui::vbOK, "", "5.0"},
+        {"2abc", false, typedAndTabbed("2abc"), notANumber, ui::vbOK, "", "2abc"},
+        {"0", false, typedAndTabbed("0"), notANumber, ui::vbOK, "", "0"},
+        {"another window", true,
+         [](frmTippChrg& f) {
+             retype(f.cboID, "1");
+             switchToAnotherWindow();
+             showActive(&f);
+         },
+         "", 0, "", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmTippChrg f;
+        showActive(&f);
+        if (c.typing)
+            typeDocDesc(f, "Typed");
+        ui::ScriptedModals modals;
+        if (!c.told.isEmpty())
+            modals.expectMsg(c.told, c.answer, kTariffTitle, c.answer == ui::vbOK ? ui::vbExclamation : kDiscardFlags);
+        c.act(f);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(f.cboRef->currentText(), c.ref);
+        EXPECT_EQ(f.cboID->currentText(), c.number);
+        EXPECT_EQ(f.cboID->isEnabled(), !*c.ref);
+        EXPECT_EQ(f.txtDDesc->text(), *c.ref ? (QString(c.ref) == "SOIL" ? "Note" : "") : c.typing ? "Typed" : "");
+    }
+    EXPECT_EQ(count("TippChrg"), 2);
+}
+
+// With a tariff on screen, loaded by number (the reference list still open) and changed: the
+// reference of another tariff picked asks once; the tariff's own reference picked, or a reference
+// typed and passed on by Tab, loads nothing and keeps the reference as typed.
+TEST_P(TariffFormTestBoth, TheReferenceListAsksOnlyForAnotherTariff)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmTippChrg&)> act;
+        int answer; // 0: no question
+        const char* ref; // the reference box after
+        const char* number;
+        bool typingKept;
+    };
+    const Case cases[] = {
+        {"another tariff, No", [](frmTippChrg& f) { pickFromList(f.cboRef, f.cboRef->findText("ASB")); }, ui::vbNo, "SOIL", "1", true},
+        {"another tariff, Yes", [](frmTippChrg& f) { pickFromList(f.cboRef, f.cboRef->findText("ASB")); }, ui::vbYes, "ASB", "2", false},
+        {"its own reference", [](frmTippChrg& f) { pickFromList(f.cboRef, f.cboRef->findText("SOIL")); }, 0, "SOIL", "1", true},
+        {"a reference typed",
+         [](frmTippChrg& f) {
+             retype(f.cboRef, "asb");
+             pressKey(Qt::Key_Tab);
+         },
+         0, "asb", "1", true},
+        {"another tariff's reference typed",
+         [](frmTippChrg& f) {
+             retype(f.cboRef, "ASB");
+             pressKey(Qt::Key_Tab);
+         },
+         0, "ASB", "1", true},
+        {"another tariff's reference typed, then picked",
+         [](frmTippChrg& f) {
+             retype(f.cboRef, "ASB");
+             pickFromList(f.cboRef, f.cboRef->findText("ASB"));
+         },
+         ui::vbNo, "ASB", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmTippChrg f;
+        showActive(&f);
+        loadByNumber(f, "1");
+        typeDocDesc(f, " 2");
+        ui::ScriptedModals modals;
+        if (c.answer)
+            modals.expectMsg(discardAnd("load tariff 2"), c.answer, kTariffTitle, kDiscardFlags);
+        c.act(f);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(f.cboRef->currentText(), c.ref);
+        EXPECT_EQ(f.cboID->currentText(), c.number);
+        EXPECT_EQ(f.txtDDesc->text(), c.typingKept ? "Note 2" : "");
+    }
+}
+
+// A box the form shows in its own pattern reads the same once it tidies it: 1234.5 shown as
+// "1234.50" and tidied to "1,234.50" as the user passes through is no typing, so the next pick
+// asks nothing.
+TEST_P(TariffFormTestBoth, WhatTheFormReformatsIsNoTyping)
+{
+    SetOpt("#Global", "PriceBands", "3");
+    frmTippChrg f;
+    showActive(&f);
+    loadByNumber(f, "1");
+    QLineEdit* minC = testsupport::txt(&f, "txtSCMinChrg");
+    ASSERT_EQ(minC->text(), "1234.50");
+    focusOn(minC);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(minC->text(), "1,234.50");
+    ui::ScriptedModals none;
+    pickFromList(f.cboRef, f.cboRef->findText("ASB"));
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(f.cboID->currentText(), "2");
+}
+
+// Closing with typing not saved asks "Save them first ?", by the Close button, the close box or
+// Esc: Yes saves and closes, No closes without saving, Cancel keeps the form as it is; nothing
+// typed closes without a word.
+TEST_P(TariffFormTestBoth, ClosingAsksWhenTypingIsNotSaved)
+{
+    const QString question = "The changes to the tariff on screen are not saved !\r\nSave them first ?";
+    struct Case {
+        const char* name;
+        const char* typed;
+        int answer;
+        bool closes;
+        const char* stored; // tariff 1's document description after
+    };
+    const Case cases[] = {
+        {"nothing typed", "", 0, true, "Note"},
+        {"Yes", "X", ui::vbYes, true, "NoteX"},
+        {"No", "X", ui::vbNo, true, "Note"},
+        {"Cancel", "X", ui::vbCancel, false, "Note"},
+    };
+    const std::pair<const char*, std::function<void(frmTippChrg&)>> ways[] = {
+        {"Close button", [](frmTippChrg& f) { clickOn(f.cmdClose); }},
+        {"close box", [](frmTippChrg& f) { f.close(); }},
+        {"Esc", [](frmTippChrg&) { pressKey(Qt::Key_Escape); }},
+    };
+    for (const auto& [way, close] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ", " + c.name);
+            frmTippChrg f;
+            showActive(&f);
+            loadByNumber(f, "1");
+            typeDocDesc(f, c.typed);
+            ui::ScriptedModals modals;
+            if (*c.typed)
+                modals.expectMsg(question, c.answer, kTariffTitle, ui::vbYesNoCancel | ui::vbQuestion);
+            close(f);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(f.isVisible(), !c.closes);
+            EXPECT_EQ(scalar("SELECT DDesc FROM TippChrg WHERE ID = 1").toString(), c.stored);
+            db().Execute("UPDATE TippChrg SET DDesc = 'Note' WHERE ID = 1");
+        }
+    }
+}
+
+// New and Clear empty the screen only once the user agrees to lose what was typed.
+TEST_P(TariffFormTestBoth, NewAndClearAskBeforeTheyEmptyTheScreen)
+{
+    for (QPushButton* frmTippChrg::*button : {&frmTippChrg::cmdNew, &frmTippChrg::cmdClear}) {
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            frmTippChrg f;
+            const bool isNew = button == &frmTippChrg::cmdNew;
+            SCOPED_TRACE(std::string(isNew ? "New" : "Clear") + (answer == ui::vbNo ? ", No" : ", Yes"));
+            showActive(&f);
+            loadByNumber(f, "1");
+            typeDocDesc(f, " 2");
+            ui::ScriptedModals modals;
+            modals.expectMsg(discardAnd(isNew ? "start a new tariff" : "clear the screen"), answer, kTariffTitle, kDiscardFlags);
+            clickOn(f.*button);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(f.txtDDesc->text(), answer == ui::vbNo ? "Note 2" : "");
+            EXPECT_EQ(f.cboID->currentText(), answer == ui::vbNo ? "1" : "");
+            if (answer == ui::vbYes) {
+                EXPECT_EQ(f.lblDisp->text(), isNew ? "New Record" : "");
+            }
+        }
+    }
+}
+
+// Save by its shortcut straight from the number box: the tariff on screen is written, or a new
+// one once the user agrees; a number naming another tariff, or text naming none, stores nothing.
+TEST_P(TariffFormTestBoth, SaveWritesOnlyTheTariffOnScreen)
+{
+    struct Case {
+        const char* name;
+        const char* loaded; // the tariff loaded first ("" for none)
+        const char* number; // typed into the number box without leaving it
+        QString told; // "" for no box
+        int answer;
+        int storedAs; // the tariff written (0 for none)
+    };
+    const Case cases[] = {
+        {"the tariff on screen", "1", nullptr, "", 0, 1},
+        {"another tariff's number", "", "2", "Tariff Number 2 holds another tariff, so the tariff on screen was not saved.", ui::vbOK, 0},
+        {"a number no tariff has, No", "", "99",
+         "Tariff Number 99 holds no tariff !\r\nSave the tariff on screen as a new tariff ?", ui::vbNo, 0},
+        {"a number no tariff has, Yes", "", "99",
+         "Tariff Number 99 holds no tariff !\r\nSave the tariff on screen as a new tariff ?", ui::vbYes, 3},
+        {"not a whole number", "", "1 or", "Tariff Number must be a whole number !", ui::vbOK, 0},
+        {"no number", "", "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = values("SELECT * FROM TippChrg ORDER BY ID");
+        const QStringList others = values("SELECT * FROM TippChrg WHERE ID <> ? ORDER BY ID", {c.storedAs});
+        frmTippChrg f;
+        showActive(&f);
+        if (*c.loaded)
+            loadByNumber(f, c.loaded);
+        typeDocDesc(f, "Typed");
+        if (c.number)
+            retype(f.cboID, c.number);
+        ui::ScriptedModals modals;
+        if (!c.told.isEmpty())
+            modals.expectMsg(c.told, c.answer, kTariffTitle);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(values("SELECT * FROM TippChrg WHERE ID <> ? ORDER BY ID", {c.storedAs}), others);
+        if (c.storedAs) {
+            EXPECT_EQ(scalar("SELECT DDesc FROM TippChrg WHERE ID = ?", {c.storedAs}).toString(), *c.loaded ? "NoteTyped" : "Typed");
+            EXPECT_EQ(f.lblDisp->text(), "Details Saved");
+            db().Execute("DELETE FROM TippChrg WHERE ID = 3");
+            db().Execute("UPDATE TippChrg SET DDesc = 'Note' WHERE ID = 1");
+        } else {
+            EXPECT_EQ(f.txtDDesc->text(), *c.loaded ? "NoteTyped" : "Typed");
+        }
+        EXPECT_EQ(values("SELECT * FROM TippChrg ORDER BY ID"), before);
+    }
+}
+
+// The form destroyed while it is shown with a tariff's number in its box and the focus there:
+// nothing of the form runs on the way out.
+TEST_P(TariffFormTestBoth, DestroyedWithANumberInItsBox)
+{
+    for (const char* number : {"1", "99", "x"}) {
+        SCOPED_TRACE(number);
+        ui::ScriptedModals none;
+        auto f = std::make_unique<frmTippChrg>();
+        showActive(f.get());
+        typeDocDesc(*f, "Typed");
+        retype(f->cboID, number);
+        ASSERT_TRUE(f->cboID->hasFocus());
+        f.reset();
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
 }
 
 // ---- Hazard picker -------------------------------------------------------------------------
