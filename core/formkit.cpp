@@ -802,7 +802,13 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
     // on the combo.
     box->installEventFilter(this);
     if (auto* c = qobject_cast<QComboBox*>(box))
-        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) { KeyEntered(); });
+        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
+            // The combo also says "activated" when it is left with the text of an entry, to
+            // another window as well: that is no pick, and the leave is seen as any other.
+            const QWidget* focus = QApplication::focusWidget();
+            if (focus && (focus == c || c->isAncestorOf(focus)))
+                KeyEntered();
+        });
     m_key = BoxKey().value_or(QString());
 }
 

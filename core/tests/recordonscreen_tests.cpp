@@ -206,6 +206,25 @@ TEST_F(RecordOnScreenTest, TheKeyBoxLooksUpOnlyAnotherKeyAndAsksOncePerLeave)
     }
 }
 
+// A key box whose list has never been picked from, left for another window holding the text of
+// an entry: the combo calls that "activated", which is no pick.
+TEST_F(RecordOnScreenTest, AnEntrysTextLeftForAnotherWindowIsNoPick)
+{
+    f = std::make_unique<LorryForm>();
+    showActive(&f->dialog);
+    f->show(f->stored.at("AB12"));
+    focusOn(f->txtName);
+    f->txtName->end(false);
+    typeKeys(" 2");
+    ui::ScriptedModals none;
+    retype(f->cboRef, "CD34");
+    switchToAnotherWindow();
+    showActive(&f->dialog);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(f->lookUps, 0);
+    EXPECT_EQ(f->txtName->text(), "Big Blue 2");
+}
+
 // Save by its shortcut from the key box (no leave): the record on screen, never another.
 TEST_F(RecordOnScreenTest, SaveWritesOnlyTheRecordOnScreen)
 {

@@ -20,6 +20,7 @@
 #include "shell/frmUsers.h"
 #include "shell/users.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "weighbridge/frmTippChrg.h"
@@ -162,8 +163,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
     maintenance::AddDemoTicketsAndOrders(db()); // skip-hire orders 1 to 7, as the demonstration has
     const int32_t ftOwn = freeTextOrder(QStringLiteral("Sand, 2 bulk bags"));
     const int32_t ftOther = freeTextOrder(QStringLiteral("Gravel, 1 bag"));
-    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
-    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
     twoUsers();
     const QString tariffOwn = db().Value("SELECT Ref FROM TippChrg WHERE ID = 1").toString();
     const QString tariffOther = db().Value("SELECT Ref FROM TippChrg WHERE ID = 2").toString();
@@ -189,12 +188,6 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
         {"Collections", shown<despatch::frmCollect>, "txtBTicket", "txtBTelephone", QStringLiteral("1"), QStringLiteral("2"), QString(),
          QStringLiteral("the collection"), ticket, QStringLiteral("Corvane: Collections"), typedAndLeft("txtBTicket"),
          typedAndLeft("txtBTicket"), nullptr},
-        {"Customers", shown<customers::frmCust>, "cboCustRef", "txtBTel", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
-         QString(), QStringLiteral("the customer on screen"), [](const QString& r) { return QStringLiteral("load customer ") + r; },
-         QStringLiteral("Corvane"), typedAndLeft("cboCustRef"), typedAndLeft("cboCustRef"), nullptr},
-        {"Suppliers", shown<customers::frmSupplier>, "cboSuppRef", "txtBTel", QStringLiteral("TIP1"), QStringLiteral("TIP2"),
-         QString(), QStringLiteral("the supplier on screen"), [](const QString& r) { return QStringLiteral("load supplier ") + r; },
-         QStringLiteral("Corvane: Suppliers"), typedAndLeft("cboSuppRef"), typedAndLeft("cboSuppRef"), nullptr},
         // Loaded by number, the number box is shut: the reference list picks another.
         {"Tipping Charges", shown<weighbridge::frmTippChrg>, "cboRef", "txtMatCode", tariffOwn, tariffOther, QString(),
          QStringLiteral("the tariff on screen"),
@@ -270,6 +263,61 @@ TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
     }
 }
 
+// Customers and Suppliers, their reference typed and left by Tab: the record's own reference
+// reads nothing again and asks nothing; another asks once (No keeps the typing and the box, Yes
+// loads); with nothing changed, another loads without asking.
+TEST_F(KeyBoxes, CustomersAndSuppliersAskOnlyForAnotherRecord)
+{
+    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
+    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
+    const struct {
+        const char* form;
+        std::function<Form()> open;
+        const char* keyBox;
+        QString own, other, kind, title;
+    } rows[] = {
+        {"Customers", shown<customers::frmCust>, "cboCustRef", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
+         QStringLiteral("customer"), QStringLiteral("Corvane")},
+        {"Suppliers", shown<customers::frmSupplier>, "cboSuppRef", QStringLiteral("TIP1"), QStringLiteral("TIP2"),
+         QStringLiteral("supplier"), QStringLiteral("Corvane: Suppliers")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.form);
+        Form f = r.open();
+        testsupport::showActive(f.get());
+        auto* key = static_cast<QComboBox*>(child(f.get(), r.keyBox));
+        auto* tel = static_cast<QLineEdit*>(child(f.get(), "txtBTel"));
+        const auto enter = [key](const QString& k) {
+            testsupport::retype(key, k);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+        const QString question =
+            QStringLiteral("The changes to the %1 on screen are not saved !\r\nDiscard them and load %1 %2 ?").arg(r.kind, r.other);
+        const int flags = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
+        ui::ScriptedModals boxes;
+        enter(r.own);
+        const QString ownTel = tel->text();
+        ASSERT_FALSE(ownTel.isEmpty());
+        testsupport::retype(tel, QStringLiteral("0999 1"));
+        enter(r.own.toLower());
+        EXPECT_EQ(tel->text(), "0999 1");
+        ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        boxes.expectMsg(question, ui::vbNo, r.title, flags);
+        enter(r.other);
+        EXPECT_EQ(tel->text(), "0999 1");
+        EXPECT_EQ(key->currentText(), r.own);
+        boxes.expectMsg(question, ui::vbYes, r.title, flags);
+        enter(r.other);
+        const QString otherTel = tel->text();
+        EXPECT_NE(otherTel, ownTel);
+        EXPECT_NE(otherTel, "0999 1");
+        enter(r.own);
+        EXPECT_EQ(tel->text(), ownTel);
+        EXPECT_EQ(key->currentText(), r.own);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+}
+
 // Where nothing stored is on screen, a new key takes what was typed for it; where a stored
 // record is, starting a new one asks first.
 TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
@@ -278,32 +326,42 @@ TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
         SCOPED_TRACE("Customers");
         ui::ScriptedModals boxes;
         customers::frmCust f;
-        f.show();
-        f.txtBContact->setText(QStringLiteral("Jo Field"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("new1"));
+        testsupport::showActive(&f);
+        const auto reference = [&f](const QString& ref) {
+            testsupport::retype(f.cboCustRef, ref);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+        testsupport::retype(f.txtBContact, QStringLiteral("Jo Field"));
+        reference(QStringLiteral("new1"));
         EXPECT_EQ(f.cboCustRef->currentText(), "NEW1");
         EXPECT_EQ(f.txtBContact->text(), "Jo Field");
         EXPECT_EQ(f.txtSageAC->text(), "NEW1");
         // A reference put right: the account code follows it while it is still the default.
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW2"));
+        reference(QStringLiteral("NEW2"));
         EXPECT_EQ(f.txtBContact->text(), "Jo Field");
         EXPECT_EQ(f.txtSageAC->text(), "NEW2");
         ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
 
-        // A stored customer over the new one's typing: asked as ever.
+        // A stored customer over the new one's typing: asked as ever; at No the new customer
+        // keeps its reference.
+        boxes.expectMsg(QStringLiteral("Discard them and load customer ACME01 ?"), ui::vbNo, QStringLiteral("Corvane"));
+        reference(QStringLiteral("ACME01"));
+        EXPECT_EQ(f.cboCustRef->currentText(), "NEW2");
+        EXPECT_EQ(f.txtBContact->text(), "Jo Field");
+        EXPECT_TRUE(f.IsNewCustomer());
         boxes.expectMsg(QStringLiteral("Discard them and load customer ACME01 ?"), ui::vbYes, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("ACME01"));
+        reference(QStringLiteral("ACME01"));
         ASSERT_FALSE(f.IsNewCustomer());
-        f.txtBTel->setText(QStringLiteral("999"));
+        testsupport::retype(f.txtBTel, QStringLiteral("999"));
         const QString question =
             QStringLiteral("The changes to the customer on screen are not saved !\r\nDiscard them and start the new customer NEW3 ?");
         boxes.expectMsg(question, ui::vbNo, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW3"));
+        reference(QStringLiteral("NEW3"));
         EXPECT_EQ(f.cboCustRef->currentText(), "ACME01");
         EXPECT_EQ(f.txtBTel->text(), "999");
         EXPECT_FALSE(f.IsNewCustomer());
         boxes.expectMsg(question, ui::vbYes, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW3"));
+        reference(QStringLiteral("NEW3"));
         EXPECT_TRUE(f.IsNewCustomer());
         EXPECT_EQ(f.txtBTel->text(), "");
         EXPECT_EQ(f.txtSageAC->text(), "NEW3");
