@@ -7,13 +7,16 @@
 #include "customers/frmCust.h"
 #include "customers/frmFind.h"
 #include "customers/frmSupplier.h"
+#include "customers/install.h"
 
 #include "cust_fixture.h"
 
 #include "core/flatlist.h"
+#include "core/subsystems.h"
 #include "core/storedstamp.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "shell/frmMain.h"
 #include "testsupport/backends.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
@@ -26,6 +29,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -726,6 +731,38 @@ TEST_P(OnScreenTestBoth, LookAlikeReferencesAreNeitherFoundNorStored)
             EXPECT_EQ(count(s->table), rows);
         }
     }
+}
+
+// The customer form as the office has it, a child window of the main window: its window's close
+// box over typing asks whether to save first; Cancel keeps it, No closes it with nothing saved.
+TEST_F(OnScreenTest, TheCustomerWindowsCloseBoxAsksFirst)
+{
+    shell::frmMain w;
+    shell::SetMainWindow(&w);
+    customers::Install(core::Subsystems());
+    w.RefreshCommandStates();
+    showActive(&w);
+    w.menuControl("mnuModules_Cust")->trigger();
+    QMdiSubWindow* child = w.mdiArea()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    auto* f = qobject_cast<frmCust*>(child->widget());
+    ASSERT_NE(f, nullptr);
+    const Screen& s = customersScreen();
+    const QString ownTel = storedTel(s, s.own);
+    retype(f->cboCustRef, s.own);
+    pressKey(Qt::Key_Tab);
+    retype(f->txtBTel, kTyped);
+    for (const int answer : {ui::vbCancel, ui::vbNo}) {
+        ui::ScriptedModals modals;
+        modals.expectMsg(s.closing(), answer, s.title, kCloseFlags);
+        child->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(w.mdiArea()->subWindowList().contains(child), answer == ui::vbCancel);
+    }
+    EXPECT_EQ(storedTel(s, s.own), ownTel);
+    core::Subsystems().ClearCommands();
+    shell::SetMainWindow(nullptr);
 }
 
 } // namespace
