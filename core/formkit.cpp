@@ -802,9 +802,11 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
     // on the combo.
     box->installEventFilter(this);
     if (auto* c = qobject_cast<QComboBox*>(box))
-        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this](int) {
-            // The combo matches its text to an entry as it loses the focus, to another window too.
-            if (!m_away)
+        ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
+            // The combo also says "activated" when it is left with the text of an entry, to
+            // another window as well: that is no pick, and the leave is seen as any other.
+            const QWidget* focus = QApplication::focusWidget();
+            if (focus && (focus == c || c->isAncestorOf(focus)))
                 KeyEntered();
         });
     m_key = BoxKey().value_or(QString());
@@ -988,13 +990,8 @@ bool RecordOnScreen::leftForTheForm(const QEvent* event) const
 bool RecordOnScreen::eventFilter(QObject* watched, QEvent* event)
 {
     return ui::HandleEvent(this, event, [&] {
-        if (watched == m_keyBox && event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-            m_away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
-            if (leftForTheForm(event))
-                KeyEntered();
-        } else if (watched == m_keyBox && event->type() == QEvent::FocusIn) {
-            m_away = false;
+        if (watched == m_keyBox && event->type() == QEvent::FocusOut && leftForTheForm(event)) {
+            KeyEntered();
         } else if (watched == m_form) {
             switch (event->type()) {
             case QEvent::Show:

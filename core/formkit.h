@@ -408,7 +408,6 @@ private:
     bool m_asking = false; // a question is up: nothing else asks
     bool m_busy = false; // the key box's look-up, or the save of the close question, runs
     bool m_hidden = false; // the form was shown and is hidden now (closing)
-    bool m_away = false; // the key box lost the focus to another window, a popup or the menu bar
 };
 
 } // namespace core

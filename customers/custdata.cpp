@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <variant>
 
 using namespace core;
 using namespace refdata;
@@ -43,13 +44,14 @@ QString tooLong(const QString& field, int width)
     return QStringLiteral("%1 is too long: at most %2 characters, details NOT saved !").arg(field).arg(width);
 }
 
-QString search(const std::vector<SearchField>& fields, const QStringList& texts, SearchField* chosen)
+QString search(const std::vector<SearchField>& fields, const QStringList& texts, SearchField* chosen, int* field)
 {
     for (std::size_t i = 0; i < fields.size() && int(i) < texts.size(); ++i) {
         const QString& t = texts[int(i)];
         if (t.isEmpty())
             continue;
         *chosen = fields[i];
+        *field = int(i);
         switch (fields[i].rule) {
         case SearchRule::AsTyped:
             return t;
@@ -66,16 +68,17 @@ std::optional<Search> makeSearch(const std::vector<SearchField>& fields, const Q
                                  const char* table, const char* orderBy)
 {
     SearchField chosen;
-    const QString value = search(fields, texts, &chosen);
+    int field = 0;
+    const QString value = search(fields, texts, &chosen, &field);
     if (chosen.column.isEmpty())
         return std::nullopt;
     return Search{QLatin1String(table), chosen.column, chosen.header, value,
-                  orderBy ? QLatin1String(orderBy) : chosen.column};
+                  orderBy ? QLatin1String(orderBy) : chosen.column, field};
 }
 
 // The row shown on a form, by its number, while it still carries the reference on the form: so
 // a reference that two rows share never sends the changes to the other row. nullptr when the
-// row is gone or now carries another reference (the caller goes by the reference).
+// row is gone or now carries another reference.
 std::unique_ptr<db::Recordset> shownRow(db::Database& d, const QString& table, const QString& numberColumn, int32_t number,
                                         const QString& refColumn, const QString& ref)
 {
@@ -84,6 +87,38 @@ std::unique_ptr<db::Recordset> shownRow(db::Database& d, const QString& table, c
                                  {vb::Variant(number)});
     if (rs->Eof() || rs->Fields()[refColumn].toString().compare(ref, Qt::CaseInsensitive) != 0)
         return nullptr;
+    return rs;
+}
+
+// A table whose rows a maintenance form loads and saves.
+struct ShownTable {
+    const char* table;
+    const char* numberColumn;
+    const char* refColumn;
+    const char* kind; // "Customer": names a row in the refusal of a stale save
+    QString (*stampOf)(db::Recordset&); // the stamp of the current row, as the form's was read
+};
+
+// The row a save writes, decided under its lock from what is stored then: for a new record an
+// empty recordset to add to, unless a row carries the reference (Taken); for an edit the row
+// loaded while it carries the reference, else Taken (another row carries it) or Gone (none
+// does), and only while it holds what was read (else Changed). So neither a reference typed
+// over the record shown, nor another station's new row or change, is ever written over.
+std::variant<std::unique_ptr<db::Recordset>, SaveResult> rowToWrite(db::Database& d, const ShownTable& t, int32_t loaded,
+                                                                    const QString& ref, const QString& stamp, bool isNew)
+{
+    const QString table = QLatin1String(t.table), refColumn = QLatin1String(t.refColumn);
+    if (!isNew && loaded > 0)
+        if (auto rs = shownRow(d, table, QLatin1String(t.numberColumn), loaded, refColumn, ref)) {
+            if (t.stampOf(*rs) != stamp)
+                return SaveResult{SaveOutcome::Changed, ChangedElsewhereMessage(QLatin1String(t.kind) + QLatin1Char(' ') + ref)};
+            return rs;
+        }
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ?").arg(table, refColumn), {vb::Variant(ref)});
+    if (!rs->Eof())
+        return SaveResult{SaveOutcome::Taken, QString()};
+    if (!isNew)
+        return SaveResult{SaveOutcome::Gone, QString()};
     return rs;
 }
 
@@ -436,6 +471,8 @@ QString CustomerStamp(const CustomerDetails& c)
 
 std::optional<CustomerDetails> LoadCustomer(db::Database& d, const QString& cuRef)
 {
+    if (HasLookAlikeCharacters(cuRef))
+        return std::nullopt;
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
                               {vb::Variant(cuRef)});
     if (rs->Eof())
@@ -447,6 +484,8 @@ QString CheckCustomer(const CustomerDetails& c)
 {
     if (c.cuRef.trimmed().isEmpty())
         return QStringLiteral("No Customer Reference, details NOT saved !");
+    if (HasLookAlikeCharacters(c.cuRef))
+        return LookAlikeRefusal(QStringLiteral("Reference"));
     // The reference is checked as it is stored, trimmed.
     CustomerDetails stored = c;
     stored.cuRef = c.cuRef.trimmed();
@@ -500,25 +539,13 @@ SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerD
 
     SystemLockScope lock(d, station);
     db::Transaction tx(d);
-    std::unique_ptr<db::Recordset> rs;
-    bool add = isNew;
-    if (isNew) {
-        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ?"), {vb::Variant(ref)});
-        if (!rs->Eof())
-            return {SaveOutcome::Refused,
-                    QStringLiteral("Customer reference already exists, please select a different reference !")};
-    } else {
-        if (c.customersNo > 0)
-            rs = shownRow(d, QStringLiteral("Customers"), QStringLiteral("CustomersNo"), c.customersNo,
-                          QStringLiteral("CuRef"), ref);
-        if (!rs)
-            rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Customers WHERE CuRef = ? ORDER BY CustomersNo"),
-                                 {vb::Variant(ref)});
-        add = rs->Eof(); // deleted by another station meanwhile: stored again
-        // Saved over only as it was read: another station's change is not written over.
-        if (!add && int32_t((*rs)["CustomersNo"].toLong()) == c.customersNo && ReadCustomer(*rs).stamp != c.stamp)
-            return {SaveOutcome::Changed, ChangedElsewhereMessage(QStringLiteral("Customer ") + ref)};
-    }
+    static const ShownTable kTable{"Customers", "CustomersNo", "CuRef", "Customer",
+                                      [](db::Recordset& row) { return ReadCustomer(row).stamp; }};
+    auto row = rowToWrite(d, kTable, c.customersNo, ref, c.stamp, isNew);
+    if (const auto* refused = std::get_if<SaveResult>(&row))
+        return *refused;
+    const std::unique_ptr<db::Recordset> rs = std::move(std::get<std::unique_ptr<db::Recordset>>(row));
+    const bool add = isNew;
     const CustomerBeforeSave before(d, add ? vb::Variant() : (*rs)["CustomersNo"].Value());
     if (add) {
         rs->AddNew();
@@ -698,16 +725,29 @@ int SupplierFieldWidth(const QString& control)
     return 0;
 }
 
+QString SupplierStamp(const SupplierDetails& s)
+{
+    QStringList values;
+    for (const auto& column : SupplierColumns())
+        if (qstrcmp(column.column, "Bal") != 0)
+            values << core::ShownText(s, column);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(values.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 SupplierDetails ReadSupplier(db::Recordset& rs)
 {
     SupplierDetails s;
     core::ReadRecordInto(s, rs, SupplierColumns());
     s.adr = SplitAddress(text(rs, "Adr"));
+    s.stamp = SupplierStamp(s);
     return s;
 }
 
 std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef)
 {
+    if (HasLookAlikeCharacters(supplierRef))
+        return std::nullopt;
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
                               {vb::Variant(supplierRef)});
     if (rs->Eof())
@@ -719,6 +759,8 @@ QString CheckSupplier(const SupplierDetails& s)
 {
     if (s.supplierRef.trimmed().isEmpty())
         return QStringLiteral("No Supplier Reference, details NOT saved !");
+    if (HasLookAlikeCharacters(s.supplierRef))
+        return LookAlikeRefusal(QStringLiteral("Reference"));
     // The reference is checked as it is stored, trimmed.
     SupplierDetails stored = s;
     stored.supplierRef = s.supplierRef.trimmed();
@@ -731,7 +773,7 @@ QString CheckSupplier(const SupplierDetails& s)
     return QString();
 }
 
-SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew)
+SaveResult SaveSupplier(db::Database& d, const QString& station, const SupplierDetails& s, bool isNew)
 {
     const QString problem = CheckSupplier(s);
     if (!problem.isEmpty())
@@ -739,20 +781,15 @@ SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew)
     const QString ref = s.supplierRef.trimmed().toUpper();
     const QString time = now(true);
 
+    SystemLockScope lock(d, station);
     db::Transaction tx(d);
-    std::unique_ptr<db::Recordset> rs;
-    if (!isNew && s.supplierNo > 0)
-        rs = shownRow(d, QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"), s.supplierNo,
-                      QStringLiteral("SupplierRef"), ref);
-    if (!rs)
-        rs = d.OpenRecordset(QStringLiteral("SELECT * FROM Suppliers WHERE SupplierRef = ? ORDER BY SupplierNo"),
-                             {vb::Variant(ref)});
-    if (isNew && !rs->Eof())
-        return {SaveOutcome::Refused,
-                QStringLiteral("Supplier reference already exists, please select a different reference !")};
-    // Editing a reference that has no row (another station deleted it, or a reference typed
-    // over a loaded supplier) stores the supplier under that reference.
-    const bool add = rs->Eof();
+    static const ShownTable kTable{"Suppliers", "SupplierNo", "SupplierRef", "Supplier",
+                                      [](db::Recordset& row) { return ReadSupplier(row).stamp; }};
+    auto row = rowToWrite(d, kTable, s.supplierNo, ref, s.stamp, isNew);
+    if (const auto* refused = std::get_if<SaveResult>(&row))
+        return *refused;
+    const std::unique_ptr<db::Recordset> rs = std::move(std::get<std::unique_ptr<db::Recordset>>(row));
+    const bool add = isNew;
     // Saved as it was stored, the supplier keeps its time stamp: it is stamped below only when
     // the save changes the row.
     const RowBeforeSave before(d, QStringLiteral("Suppliers"), QStringLiteral("SupplierNo"),

@@ -98,6 +98,7 @@ struct Search {
     QString header;
     QString value; // the typed text under the field's rule
     QString orderBy; // the column the rows come in order of
+    int field = 0; // the position of the text searched among the texts given
 };
 
 // Reference, contact, company, postcode, address line 1, telephone, mobile, e-mail.
@@ -153,19 +154,23 @@ int CustomerFieldWidth(const QString& control);
 
 // The current row of a Customers recordset (every column).
 CustomerDetails ReadCustomer(db::Recordset& rs);
-// The first row with the reference; nullopt when none has it.
+// The first row with the reference; nullopt when none has it, and for a reference with
+// invisible or full-width characters (core::HasLookAlikeCharacters), which a server's compare
+// would match to another reference where a file's would not.
 std::optional<CustomerDetails> LoadCustomer(db::Database& d, const QString& cuRef);
 
 // The first field whose text does not fit its column, as a message naming the field; "" when
-// every field fits. An empty reference is refused too.
+// every field fits. An empty reference, and one with look-alike characters, are refused too.
 QString CheckCustomer(const CustomerDetails& c);
 
 enum class SaveOutcome { Saved,
                          Refused,
-                         Changed }; // another station changed the row since it was read: nothing written
+                         Changed, // another station changed the row since it was read: nothing written
+                         Taken, // the reference is another row's: nothing written
+                         Gone }; // no row is stored as loaded under the reference: nothing written
 struct SaveResult {
     SaveOutcome outcome;
-    QString message; // why it was refused
+    QString message; // why it was refused or changed; Taken and Gone are worded by the form
 };
 
 // A row of a table as stored before a save, so that its time stamp column is stamped only when
@@ -195,13 +200,14 @@ public:
     void StampIfChanged(const QString& stamp) const { RowBeforeSave::StampIfChanged(QStringLiteral("Upd"), stamp); }
 };
 
-// Saves the form's values: isNew adds a row under the reference (refused when the reference is
-// already taken); otherwise the row of the reference is edited (added again when another
-// station deleted it meanwhile), under the save lock taken as station, and only when its
-// edited columns are still as read (c.stamp). Created (on a new row) and Upd are the current
-// time as "dd/MM/yyyy hh:mm", Upd on an edited row only when the save changes it (a Null and ""
-// being one value); Bal, LastSO and the columns the form does not show are left alone.
-// Nothing is written when a check refuses.
+// Saves the form's values under the save lock taken as station, deciding from what is stored
+// then: isNew adds a row under the reference, Taken when a row holds it already; otherwise the
+// row loaded (c.customersNo) is edited, and only it: Taken when that row no longer carries the
+// reference and another row does, Gone when no row does (deleted meanwhile), Changed when its
+// edited columns are no longer as read (c.stamp). Created (on a new row) and Upd are the
+// current time as "dd/MM/yyyy hh:mm", Upd on an edited row only when the save changes it (a
+// Null and "" being one value); Bal, LastSO and the columns the form does not show are left
+// alone. Nothing is written when a check refuses.
 SaveResult SaveCustomer(db::Database& d, const QString& station, const CustomerDetails& c, bool isNew);
 
 // Whether any order belongs to the customer: by its reference (when not empty) or its number.
@@ -257,6 +263,7 @@ struct SupplierDetails {
     QString limit; // the Limit box's text: a money amount ("£" and "," allowed), empty 0
     QString msg, txfrID, prBand;
     double bal = 0; // shown only
+    QString stamp; // SupplierStamp of the row as read; the save compares it with the stored row
 };
 
 // The one declaration of a supplier: the column each field is read from and written to, the
@@ -271,13 +278,18 @@ const std::vector<core::UnboundColumn>& SupplierUnboundColumns();
 // 0 for a box without one.
 int SupplierFieldWidth(const QString& control);
 
+// A fingerprint of the columns the supplier form edits, as read into s: the balance and the
+// time stamps the weighbridge keeps play no part.
+QString SupplierStamp(const SupplierDetails& s);
+
 SupplierDetails ReadSupplier(db::Recordset& rs);
+// As LoadCustomer, for Suppliers.
 std::optional<SupplierDetails> LoadSupplier(db::Database& d, const QString& supplierRef);
 QString CheckSupplier(const SupplierDetails& s);
-// As SaveCustomer, for Suppliers: time stamps "dd/MM/yyyy hh:mm:ss", Upd on an edited row only
-// when the save changes it; Bal is never written. An edit goes to the row of supplierNo when it
-// is set, else to the first row of the reference.
-SaveResult SaveSupplier(db::Database& d, const SupplierDetails& s, bool isNew);
+// As SaveCustomer, for Suppliers (the row loaded is s.supplierNo, as read s.stamp): time stamps
+// "dd/MM/yyyy hh:mm:ss", Upd on an edited row only when the save changes it; Bal is never
+// written.
+SaveResult SaveSupplier(db::Database& d, const QString& station, const SupplierDetails& s, bool isNew);
 // The balance box: "£ " and the balance with its pence ("£ 2.50", "£ 1,234.05") when above 0;
 // "" otherwise.
 QString SupplierBalanceText(double bal);

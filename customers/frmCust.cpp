@@ -6,7 +6,9 @@
 #include "core/recordform.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "customers/frmFind.h"
+#include "customers/formsave.h"
 #include "customers/frmSORecs.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
@@ -20,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,14 +113,15 @@ frmCust::frmCust(QWidget* parent) : QWidget(parent)
     m_fields = std::make_unique<RecordForm<CustomerDetails>>(this, CustomerDetailsColumns());
     m_fields->LimitToColumns(*gDB, QStringLiteral("Customers"));
     layOut();
-    std::vector<QWidget*> typed;
-    for (QWidget* w : m_fields->Controls())
-        if (w != cboCustRef && w != txtCustNo)
-            typed.push_back(w);
-    typed.push_back(cboPType);
-    m_shown = std::make_unique<ShownRecord>(typed, cboCustRef);
     open();
-    m_shown->Remember();
+    // What a save stores: the bound fields (the reference and the number name the customer) and
+    // the payment type, which is kept by its number.
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the customer on screen"), QString(), QStringLiteral("Reference"), QStringLiteral("customer")},
+        [this] { return m_fields->Values({txtCustNo}) + RecordOnScreen::ValuesOf({cboPType}); });
+    const KeyRule rule = ReferenceRule([](const QString& ref) { return LoadCustomer(*gDB, ref).has_value(); });
+    m_shown->SetKeyBox(cboCustRef, rule, [this](const QString& ref) { lookUp(ref); });
+    m_shown->SetSave([this] { return SaveCustomer(); });
     wire();
 }
 
@@ -289,7 +291,6 @@ void frmCust::open()
     FillVATCombo(*gDB, cboVATCode, QStringLiteral("VATCode"));
     setComboText(cboVATCode, QString());
     cboCustRef->setEditText(QString());
-    m_newCustomer = true;
 }
 
 void frmCust::wire()
@@ -299,12 +300,14 @@ void frmCust::wire()
     for (QWidget* w : std::initializer_list<QWidget*>{txtDEmail, txtPremiseLic, txtMsg, cboPType, cboPrBand, cboVATCode})
         w->setProperty("enterMovesOn", false);
     for (QWidget* w : std::initializer_list<QWidget*>{txtBContact, txtBCompany, txtBAdr1, txtBPc, txtBTel, txtBMob,
-                                                      txtBEmail, txtDPc, cboCustRef})
+                                                      txtBEmail, txtDPc})
         w->installEventFilter(this);
 
     ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindCustomer(); });
     ui::Connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveCustomer(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
+        if (!mayReplace(QStringLiteral("clear the form")))
+            return;
         ClearCustomerFields();
         cboCustRef->setFocus();
     });
@@ -320,17 +323,11 @@ bool frmCust::eventFilter(QObject* watched, QEvent* event)
 {
     return ui::HandleEvent(this, event, [&] {
         if (event->type() == QEvent::FocusOut) {
-            // Opening the reference list is no leaving.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-                if (watched == cboCustRef) {
-                    if (!cboCustRef->currentText().isEmpty())
-                        LookUpCustomerRef();
-                } else if (watched == txtBPc || watched == txtDPc) {
-                    auto* box = static_cast<QLineEdit*>(watched);
-                    box->setText(box->text().toUpper());
-                }
+            if (watched == txtBPc || watched == txtDPc) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                box->setText(box->text().toUpper());
             }
-        } else if (event->type() == QEvent::KeyRelease && watched != cboCustRef && watched != txtDPc) {
+        } else if (event->type() == QEvent::KeyRelease && watched != txtDPc) {
             // The searchable billing fields: F3 finds, Esc closes the form.
             const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
             if (key == ui::vbKeyF3) {
@@ -354,69 +351,76 @@ void frmCust::refillRefs()
     cboCustRef->setEditText(text);
 }
 
-void frmCust::LookUpCustomerRef()
+// The reference box left (or picked) naming another customer than the one on screen.
+void frmCust::lookUp(const QString& ref)
 {
-    const QString ref = cboCustRef->currentText().trimmed().toUpper();
     cboCustRef->setEditText(ref);
-    const QString what = QStringLiteral("the customer on screen");
+    // The new customer on screen has that reference already.
+    if (IsNewCustomer() && ref == m_newRef)
+        return;
     if (LoadCustomer(*gDB, ref)) {
-        if (!m_shown->MayReplace(what, QStringLiteral("load customer %1").arg(ref), gAppTitle))
+        if (!mayReplace(QStringLiteral("load customer %1").arg(ref)))
             return;
         // Read after the question, which another station's save may outlast.
         if (const auto c = LoadCustomer(*gDB, ref)) {
             ShowCustomer(*c);
-            m_newCustomer = false;
             return;
         }
     }
-    // A new customer. What was typed for a new customer is its own and stays; a customer shown
-    // from the table is emptied first, once the user agrees to lose the changes to it.
-    if (m_shown->Changed()) {
-        if (m_newCustomer) {
-            // A new customer's account code starts as its reference, unless one was typed.
-            if (txtSageAC->text().isEmpty() || txtSageAC->text() == m_shown->ShownKey())
-                txtSageAC->setText(ref);
-            m_shown->RememberKey();
-            return;
-        }
-        if (!m_shown->MayReplace(what, QStringLiteral("start the new customer %1").arg(ref), gAppTitle))
-            return;
+    if (IsNewCustomer() && m_shown->Changed()) {
+        // What was typed for a new customer is its own and stays: the reference is taken, and
+        // the account code follows it while it is still the default.
+        if (txtSageAC->text().isEmpty() || txtSageAC->text() == m_newRef)
+            txtSageAC->setText(ref);
+        m_newRef = ref;
+        return;
     }
+    if (mayReplace(QStringLiteral("start the new customer %1").arg(ref)))
+        startNewCustomer(ref);
+}
+
+// The gate of every path that replaces the customer on screen.
+bool frmCust::mayReplace(const QString& load)
+{
+    return MayReplace(*m_shown, cboCustRef, m_newRef, load);
+}
+
+void frmCust::startNewCustomer(const QString& ref)
+{
     ClearCustomerFields();
     cboCustRef->setEditText(ref);
-    m_newCustomer = true;
     // A new customer's account code starts as its reference.
     txtSageAC->setText(ref);
-    m_shown->Remember();
+    m_newRef = ref;
+    m_shown->RememberNew();
 }
 
 void frmCust::ShowCustomer(const CustomerDetails& c)
 {
+    m_loadedNo = c.customersNo;
     m_loadedStamp = c.stamp;
+    m_newRef.clear();
     m_fields->Show(c);
     setComboText(cboPType, GetPmtTypeDesc(*gDB, c.pymType));
     lblCurBal->setText(c.bal > 0 ? QStringLiteral("Current Bal: ") + vb::Format(c.bal, QStringLiteral("Currency"))
                                  : QString());
     lblUpdated->setText(CreatedUpdatedText(stamp(c.created), stamp(c.upd)));
+    lblBNotice->clear();
     m_shown->Remember();
-}
-
-CustomerDetails frmCust::gather() const
-{
-    CustomerDetails c = m_fields->Read();
-    if (m_newCustomer)
-        c.customersNo = 0;
-    c.stamp = m_loadedStamp;
-    c.pymType = GetPmtTypeNo(*gDB, cboPType->currentText());
-    return c;
 }
 
 void frmCust::FindCustomer()
 {
     lblBNotice->clear();
-    const auto search = CustomerSearch({cboCustRef->currentText(), txtBContact->text(), txtBCompany->text(),
-                                        txtBPc->text(), txtBAdr1->text(), txtBTel->text(), txtBMob->text(),
-                                        txtBEmail->text()});
+    if (!m_shown->BoxKey()) {
+        ui::MsgBox(LookAlikeRefusal(QStringLiteral("Reference")), ui::vbExclamation, gAppTitle);
+        return;
+    }
+    const std::vector<QWidget*> fields = {cboCustRef, txtBContact, txtBCompany, txtBPc, txtBAdr1, txtBTel, txtBMob, txtBEmail};
+    QStringList texts;
+    for (QWidget* w : fields)
+        texts << (w == cboCustRef ? cboCustRef->currentText() : static_cast<QLineEdit*>(w)->text());
+    const auto search = CustomerSearch(texts);
     if (!search)
         return;
     auto rs = OpenSearch(*gDB, *search);
@@ -425,46 +429,45 @@ void frmCust::FindCustomer()
         lblBNotice->setText(QStringLiteral("Not Found !"));
         return;
     }
-    if (hits == 1) {
-        ShowCustomer(ReadCustomer(*rs));
-        m_newCustomer = false;
+    if (hits > 1 && !PickFindResult(*rs, search->header))
         return;
-    }
-    if (PickFindResult(*rs, search->header)) {
-        ShowCustomer(ReadCustomer(*rs));
-        m_newCustomer = false;
-    }
+    const CustomerDetails found = ReadCustomer(*rs);
+    if (OnlySearchTyped(*m_shown, fields[size_t(search->field)]) || mayReplace(QStringLiteral("load customer %1").arg(found.cuRef)))
+        ShowCustomer(found);
 }
 
-void frmCust::SaveCustomer()
+bool frmCust::SaveCustomer()
 {
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing)
+        return false;
     ui::WaitCursor hourglass;
-    const CustomerDetails shown = gather();
-    const SaveResult r = customers::SaveCustomer(*gDB, gStationID, shown, m_newCustomer);
-    if (r.outcome == SaveOutcome::Changed) {
-        // Nothing was written: the form keeps what was typed unless the user takes the
-        // customer as it is stored now.
-        hourglass.restore();
-        if (ui::MsgBox(r.message, ui::vbYesNo | ui::vbExclamation, gAppTitle) == ui::vbYes)
-            if (const auto c = LoadCustomer(*gDB, shown.cuRef.trimmed().toUpper()))
-                ShowCustomer(*c);
-        return;
-    }
-    if (r.outcome == SaveOutcome::Refused) {
-        hourglass.restore();
-        ui::MsgBox(r.message, ui::vbExclamation, gAppTitle);
-        return;
-    }
+    CustomerDetails c = m_fields->Read();
+    c.cuRef = m_shown->BoxKey().value_or(QString());
+    const bool isNew = as == RecordOnScreen::SaveAs::New || m_loadedNo == 0;
+    c.customersNo = isNew ? 0 : m_loadedNo;
+    c.stamp = m_loadedStamp;
+    c.pymType = GetPmtTypeNo(*gDB, cboPType->currentText());
+    const SaveResult r = customers::SaveCustomer(*gDB, gStationID, c, isNew);
+    hourglass.restore();
+    const auto asNew = [&] {
+        c.customersNo = 0;
+        return customers::SaveCustomer(*gDB, gStationID, c, true);
+    };
+    const auto reload = [&] {
+        if (const auto stored = LoadCustomer(*gDB, c.cuRef))
+            ShowCustomer(*stored);
+    };
+    if (!SettleSave(*m_shown, r, c.cuRef, gAppTitle, asNew, reload))
+        return false;
     // The customer as stored now, and a sign that it was.
-    const QString ref = cboCustRef->currentText().trimmed().toUpper();
     refillRefs();
-    if (const auto c = LoadCustomer(*gDB, ref)) {
-        ShowCustomer(*c);
-        m_newCustomer = false;
-    } else {
+    if (const auto stored = LoadCustomer(*gDB, c.cuRef))
+        ShowCustomer(*stored);
+    else
         ClearCustomerFields();
-    }
     lblBNotice->setText(QStringLiteral("Saved!"));
+    return true;
 }
 
 void frmCust::DeleteCustomer()
@@ -506,8 +509,10 @@ void frmCust::ClearCustomerFields()
     lblCurBal->clear();
     lblUpdated->clear();
     lblBNotice->clear();
-    m_newCustomer = true;
-    m_shown->Remember();
+    m_loadedNo = 0;
+    m_loadedStamp.clear();
+    m_newRef.clear();
+    m_shown->RememberNew();
 }
 
 void frmCust::showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3)

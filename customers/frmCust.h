@@ -79,11 +79,11 @@ public:
     QPushButton* cmdDel;
 
     // True while the fields describe a customer not yet in the table (Save adds a row).
-    bool IsNewCustomer() const { return m_newCustomer; }
+    bool IsNewCustomer() const { return m_loadedNo == 0; }
 
-    void LookUpCustomerRef();
     void FindCustomer();
-    void SaveCustomer();
+    // True when the customer on screen was stored.
+    bool SaveCustomer();
     void DeleteCustomer();
     void ClearCustomerFields();
 
@@ -95,14 +95,17 @@ private:
     void layOut();
     void open();
     void wire();
+    void lookUp(const QString& ref);
+    bool mayReplace(const QString& load);
     void ShowCustomer(const CustomerDetails& c);
-    CustomerDetails gather() const;
+    void startNewCustomer(const QString& ref);
     void showMap(QLineEdit* postcode, QLineEdit* line1, QLineEdit* line2, QLineEdit* line3);
     void refillRefs();
 
     std::unique_ptr<core::RecordForm<CustomerDetails>> m_fields; // the customer's controls
-    std::unique_ptr<core::ShownRecord> m_shown; // what the reference box's look-up asks before replacing
-    bool m_newCustomer = true;
+    std::unique_ptr<core::RecordOnScreen> m_shown; // the customer on screen, the only one a Save writes
+    int32_t m_loadedNo = 0; // CustomersNo of the stored customer shown; 0 for a new one
+    QString m_newRef; // the reference a new customer was given, which a No to a question keeps
     QString m_loadedStamp; // CustomerStamp of the customer shown, for the save's check
 };
 

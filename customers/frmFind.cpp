@@ -10,6 +10,8 @@
 #include "ui/ui.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 
 using namespace core;
@@ -123,6 +125,22 @@ bool PickFindResult(db::Recordset& found, const QString& searchField, frmFind::R
     frmFind picker(shell::MainWindow(), found, searchField, rows);
     ui::ExecModal(&picker);
     return !found.Eof();
+}
+
+bool OnlySearchTyped(const core::RecordOnScreen& shown, QWidget* searched)
+{
+    auto* box = qobject_cast<QLineEdit*>(searched);
+    if (!box)
+        return false;
+    // The record's values as they would be without the search text.
+    const QSignalBlocker quiet(box);
+    const QString text = box->text();
+    const int caret = box->cursorPosition();
+    box->setText(QString());
+    const bool typed = shown.Changed();
+    box->setText(text);
+    box->setCursorPosition(caret);
+    return !typed;
 }
 
 } // namespace customers

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace core {
 class FlatList;
+class RecordOnScreen;
 class ListFill;
 struct FlatRow;
 }
@@ -57,5 +58,10 @@ core::ListFill* ListFoundRows(QDialog* picker, core::FlatList* list, db::Records
 // Shows the picker modally over the main window on the rows found; true when the user chose a
 // row (found is on it), false when the picker was closed (found at its end).
 bool PickFindResult(db::Recordset& found, const QString& searchField, frmFind::Rows rows = frmFind::Rows::Customers);
+
+// Whether the text typed into the box searched is all the form shows otherwise than its record
+// was shown (a search typed into an empty form): a find then replaces no typing. False for a box
+// that is no part of the record (the reference box).
+bool OnlySearchTyped(const core::RecordOnScreen& shown, QWidget* searched);
 
 } // namespace customers

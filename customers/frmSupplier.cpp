@@ -5,7 +5,9 @@
 #include "core/globals.h"
 #include "core/recordform.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "customers/frmFind.h"
+#include "customers/formsave.h"
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -125,10 +127,13 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
     cboSuppRef->addItems(ListSupplierRefs(*gDB, true));
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
-    m_newRecord = true;
-    std::vector<QWidget*> typed = m_fields->Controls();
-    std::erase(typed, cboSuppRef);
-    m_shown = std::make_unique<ShownRecord>(typed, cboSuppRef);
+    // What a save stores: the bound fields (the reference names the supplier).
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the supplier on screen"), QStringLiteral("Suppliers"), QStringLiteral("Reference"), QStringLiteral("supplier")},
+        [this] { return m_fields->Values(); });
+    const KeyRule rule = ReferenceRule([](const QString& ref) { return LoadSupplier(*gDB, ref).has_value(); });
+    m_shown->SetKeyBox(cboSuppRef, rule, [this](const QString& ref) { lookUp(ref); });
+    m_shown->SetSave([this] { return SaveSupplier(); });
 
     // ---- events ----
     ui::InstallFormBehaviour(this);
@@ -138,11 +143,14 @@ frmSupplier::frmSupplier(QWidget* owner) : QDialog(owner)
                                                       txtBTel, txtBMob})
         w->installEventFilter(this);
 
-    ui::Connect(cboSuppRef, &QComboBox::activated, this, [this] { LoadByReference(); });
     ui::Connect(cmdFind, &QPushButton::clicked, this, [this] { FindSupplier(); });
     ui::Connect(cmdOkay, &QPushButton::clicked, this, [this] { SaveSupplier(); });
-    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearSupplier(); });
-    ui::Connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
+        if (mayReplace(QStringLiteral("clear the form")))
+            ClearSupplier();
+    });
+    // Closed as the close box closes it, so unsaved changes are asked about.
+    ui::Connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
     ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
 }
 
@@ -150,13 +158,12 @@ bool frmSupplier::eventFilter(QObject* watched, QEvent* event)
 {
     return ui::HandleEvent(this, event, [&] {
         if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            if (watched == cboSuppRef && !cboSuppRef->currentText().isEmpty())
-                LoadByReference();
-            else if (watched == txtBPc)
+            if (watched == txtBPc)
                 txtBPc->setText(txtBPc->text().toUpper());
         } else if (event->type() == QEvent::KeyRelease) {
+            // Esc has closed the dialog when it was pressed, asking first about changes.
             const int key = ui::VbKeyCode(static_cast<QKeyEvent*>(event));
-            if (key == ui::vbKeyF3 || key == ui::vbKeyEscape) {
+            if (key == ui::vbKeyF3) {
                 HandleSupplierKey(key);
                 return true;
             }
@@ -170,71 +177,92 @@ void frmSupplier::HandleSupplierKey(int keyCode)
     if (keyCode == ui::vbKeyF3)
         FindSupplier();
     else if (keyCode == ui::vbKeyEscape)
-        reject();
+        close();
 }
 
-void frmSupplier::LoadByReference()
+// The reference box left (or picked) naming another supplier than the one on screen. A
+// reference no supplier has changes nothing: after Clear, this is how a new reference is
+// entered, and over a stored supplier its Save asks first.
+void frmSupplier::lookUp(const QString& ref)
 {
-    const QString ref = cboSuppRef->currentText().trimmed().toUpper();
     cboSuppRef->setEditText(ref);
-    // No row: the form stays as it is (this is how a new reference is entered after Clear).
-    // What was typed stays unless the user agrees to lose it; the row is read again after the
-    // question, which another station's save may outlast.
-    if (!LoadSupplier(*gDB, ref) || !m_shown->MayReplace(QStringLiteral("the supplier on screen"),
-                                                         QStringLiteral("load supplier %1").arg(ref),
-                                                         gAppTitle + QStringLiteral(": Suppliers")))
+    if (!LoadSupplier(*gDB, ref)) {
+        if (IsNewRecord())
+            m_newRef = ref;
         return;
-    if (const auto s = LoadSupplier(*gDB, ref)) {
-        showSupplier(*s);
-        m_newRecord = false;
     }
+    if (!mayReplace(QStringLiteral("load supplier %1").arg(ref)))
+        return;
+    // Read after the question, which another station's save may outlast.
+    if (const auto s = LoadSupplier(*gDB, ref))
+        showSupplier(*s);
+}
+
+// The gate of every path that replaces the supplier on screen.
+bool frmSupplier::mayReplace(const QString& load)
+{
+    return MayReplace(*m_shown, cboSuppRef, m_newRef, load);
 }
 
 void frmSupplier::showSupplier(const SupplierDetails& s)
 {
     m_shownNo = s.supplierNo;
+    m_loadedStamp = s.stamp;
+    m_newRef.clear();
     m_fields->Show(s);
     txtBal->setText(SupplierBalanceText(s.bal));
     m_shown->Remember();
 }
 
-SupplierDetails frmSupplier::gather() const
-{
-    SupplierDetails s = m_fields->Read();
-    s.supplierNo = m_newRecord ? 0 : m_shownNo;
-    return s;
-}
-
 void frmSupplier::FindSupplier()
 {
-    const auto search = SupplierSearch({cboSuppRef->currentText(), txtBContact->text(), txtBCompany->text(),
-                                        txtBPc->text(), txtBAdr1->text(), txtBTel->text(), txtBMob->text()});
+    const QString subject = gAppTitle + QStringLiteral(": Suppliers");
+    if (!m_shown->BoxKey()) {
+        ui::MsgBox(LookAlikeRefusal(QStringLiteral("Reference")), ui::vbExclamation, subject);
+        return;
+    }
+    const std::vector<QWidget*> fields = {cboSuppRef, txtBContact, txtBCompany, txtBPc, txtBAdr1, txtBTel, txtBMob};
+    QStringList texts;
+    for (QWidget* w : fields)
+        texts << (w == cboSuppRef ? cboSuppRef->currentText() : static_cast<QLineEdit*>(w)->text());
+    const auto search = SupplierSearch(texts);
     if (!search)
         return;
     auto rs = OpenSearch(*gDB, *search);
     const long hits = rs->RecordCount();
     if (hits == 0) {
-        ui::MsgBox(QStringLiteral("Not Found !"), ui::vbInformation, gAppTitle + QStringLiteral(": Suppliers"));
+        ui::MsgBox(QStringLiteral("Not Found !"), ui::vbInformation, subject);
         return;
     }
-    if (hits == 1) {
-        showSupplier(ReadSupplier(*rs));
-        m_newRecord = false;
+    if (hits > 1 && !PickFindResult(*rs, search->header, frmFind::Rows::Suppliers))
         return;
-    }
-    if (PickFindResult(*rs, search->header, frmFind::Rows::Suppliers)) {
-        showSupplier(ReadSupplier(*rs));
-        m_newRecord = false;
-    }
+    const SupplierDetails found = ReadSupplier(*rs);
+    if (OnlySearchTyped(*m_shown, fields[size_t(search->field)]) || mayReplace(QStringLiteral("load supplier %1").arg(found.supplierRef)))
+        showSupplier(found);
 }
 
-void frmSupplier::SaveSupplier()
+bool frmSupplier::SaveSupplier()
 {
-    const SaveResult r = customers::SaveSupplier(*gDB, gather(), m_newRecord);
-    if (r.outcome == SaveOutcome::Refused) {
-        ui::MsgBox(r.message, ui::vbExclamation, gAppTitle + QStringLiteral(": Suppliers"));
-        return;
-    }
+    const QString subject = gAppTitle + QStringLiteral(": Suppliers");
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing)
+        return false;
+    SupplierDetails s = m_fields->Read();
+    s.supplierRef = m_shown->BoxKey().value_or(QString());
+    const bool isNew = as == RecordOnScreen::SaveAs::New || m_shownNo == 0;
+    s.supplierNo = isNew ? 0 : m_shownNo;
+    s.stamp = m_loadedStamp;
+    const SaveResult r = customers::SaveSupplier(*gDB, gStationID, s, isNew);
+    const auto asNew = [&] {
+        s.supplierNo = 0;
+        return customers::SaveSupplier(*gDB, gStationID, s, true);
+    };
+    const auto reload = [&] {
+        if (const auto stored = LoadSupplier(*gDB, s.supplierRef))
+            showSupplier(*stored);
+    };
+    if (!SettleSave(*m_shown, r, s.supplierRef, subject, asNew, reload))
+        return false;
     ClearSupplier();
     // The list as the database gives it, without sorting.
     cboSuppRef->clear();
@@ -242,6 +270,7 @@ void frmSupplier::SaveSupplier()
     cboSuppRef->setCurrentIndex(-1);
     cboSuppRef->setEditText(QString());
     cboSuppRef->setFocus();
+    return true;
 }
 
 void frmSupplier::ClearSupplier()
@@ -251,10 +280,12 @@ void frmSupplier::ClearSupplier()
             e->clear();
     txtMsg->clear();
     cboSuppRef->setEditText(QString());
-    m_newRecord = true;
+    m_shownNo = 0;
+    m_loadedStamp.clear();
+    m_newRef.clear();
     cboSuppRef->setFocus();
     cboPrBand->setCurrentIndex(0);
-    m_shown->Remember();
+    m_shown->RememberNew();
 }
 
 void ShowSupplierForm()

@@ -48,25 +48,27 @@ public:
     QPushButton* cmdHelp;
 
     // True while a save adds a new supplier.
-    bool IsNewRecord() const { return m_newRecord; }
+    bool IsNewRecord() const { return m_shownNo == 0; }
 
-    void LoadByReference();
     void FindSupplier();
-    void SaveSupplier();
+    // True when the supplier on screen was stored.
+    bool SaveSupplier();
     void ClearSupplier();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void lookUp(const QString& ref);
+    bool mayReplace(const QString& load);
     void showSupplier(const SupplierDetails& s);
-    SupplierDetails gather() const;
     void HandleSupplierKey(int keyCode);
 
-    bool m_newRecord = true;
-    int32_t m_shownNo = 0; // SupplierNo of the supplier last shown
+    int32_t m_shownNo = 0; // SupplierNo of the stored supplier shown; 0 for a new one
+    QString m_loadedStamp; // SupplierStamp of the supplier shown, for the save's check
+    QString m_newRef; // the reference a new supplier was given, which a No to a question keeps
     std::unique_ptr<core::RecordForm<SupplierDetails>> m_fields; // the supplier's controls
-    std::unique_ptr<core::ShownRecord> m_shown; // what the reference box's look-up asks before replacing
+    std::unique_ptr<core::RecordOnScreen> m_shown; // the supplier on screen, the only one a Save writes
 };
 
 // Shows the form modally over the main window.

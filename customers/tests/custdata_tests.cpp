@@ -181,10 +181,10 @@ TEST_P(CustDataTestBoth, EveryWritePathKeepsTheSearchCopies)
     s.pc = QStringLiteral("LS1 4AB");
     s.tel = QStringLiteral("0113-496 0000");
     s.mob = QStringLiteral("07700 900999");
-    ASSERT_EQ(SaveSupplier(db(), s, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), gStationID, s, true).outcome, SaveOutcome::Saved);
     s = *LoadSupplier(db(), QStringLiteral("TIP1"));
     s.tel = QStringLiteral("0113 496 0001");
-    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), gStationID, s, false).outcome, SaveOutcome::Saved);
     expectCopiesAgree("supplier saves");
     EXPECT_EQ(scalar("SELECT TelFind FROM Suppliers WHERE SupplierRef = 'TIP1'").toString(), "01134960001");
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 1);
@@ -227,11 +227,11 @@ TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
     EXPECT_FALSE(back->created.isEmpty());
     EXPECT_EQ(back->created.size(), 16); // dd/MM/yyyy hh:mm
 
-    // A second new customer under the same reference is refused, and the first is untouched.
+    // A second new customer under the same reference is refused as another's, and the first is
+    // untouched.
     CustomerDetails dup = customer(QStringLiteral("O'BRIEN&SO"));
     r = SaveCustomer(db(), gStationID, dup, true);
-    EXPECT_EQ(r.outcome, SaveOutcome::Refused);
-    EXPECT_EQ(r.message, "Customer reference already exists, please select a different reference !");
+    EXPECT_EQ(r.outcome, SaveOutcome::Taken);
     EXPECT_EQ(count("SELECT Count(*) FROM Customers"), 1);
 
     // Edits leave the balance and the last order alone.
@@ -333,12 +333,12 @@ TEST_P(CustDataTestBoth, SupplierTelephoneSearchComparesTheDigitsItStores)
     s.supplierRef = "TIP1";
     s.tel = "0113-496 0000";
     s.limit = "nothing";
-    const SaveResult refused = SaveSupplier(db(), s, true);
+    const SaveResult refused = SaveSupplier(db(), gStationID, s, true);
     EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
     EXPECT_TRUE(refused.message.contains("Limit")) << refused.message.toStdString();
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 0);
     s.limit = QStringLiteral("£1,250.50");
-    ASSERT_EQ(SaveSupplier(db(), s, true).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), gStationID, s, true).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar("SELECT CreditLimit FROM Suppliers").toDouble(), 1250.5);
     QStringList texts(7);
     texts[5] = "(0113) 496";
@@ -501,16 +501,23 @@ TEST_P(CustDataTestBoth, EditsGoToTheRowShownWhenReferencesRepeat)
     EXPECT_EQ(scalar("SELECT BName FROM Customers WHERE CustomersNo = ?", {second}).toString(), "Second, changed");
 
     SupplierDetails s;
-    s.supplierNo = int32_t(scalar("SELECT SupplierNo FROM Suppliers WHERE Name = 'Second'").toLong());
+    {
+        auto shown = co->db().OpenRecordset("SELECT * FROM Suppliers WHERE Name = 'Second'");
+        s = ReadSupplier(*shown); // as showing the row leaves it
+    }
     s.supplierRef = "twin";
     s.name = "Second, changed";
-    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
+    ASSERT_EQ(SaveSupplier(db(), gStationID, s, false).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'First'"), 1);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE Name = 'Second, changed'"), 1);
 
-    // A reference typed over a shown supplier stores the supplier under that reference.
+    // A reference typed over a shown supplier names no row loaded: nothing is stored unless it is
+    // saved as a new supplier.
+    s = *LoadSupplier(db(), "TWIN");
     s.supplierRef = "OTHER";
-    ASSERT_EQ(SaveSupplier(db(), s, false).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(SaveSupplier(db(), gStationID, s, false).outcome, SaveOutcome::Gone);
+    EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 2);
+    ASSERT_EQ(SaveSupplier(db(), gStationID, s, true).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers"), 3);
     EXPECT_EQ(count("SELECT Count(*) FROM Suppliers WHERE SupplierRef = 'TWIN' AND Name = 'Second, changed'"), 1);
 }
@@ -589,11 +596,11 @@ TEST_P(CustDataTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
              SupplierDetails s;
              s.supplierRef = "tip1";
              s.name = "Tip One";
-             if (SaveSupplier(d, s, true).outcome != SaveOutcome::Saved)
+             if (SaveSupplier(d, "STN2", s, true).outcome != SaveOutcome::Saved)
                  return false;
              s = *LoadSupplier(d, "TIP1");
              s.name = "Tip One Ltd";
-             return SaveSupplier(d, s, false).outcome == SaveOutcome::Saved &&
+             return SaveSupplier(d, "STN2", s, false).outcome == SaveOutcome::Saved &&
                     there("SELECT Name FROM Suppliers WHERE SupplierRef = 'TIP1'") == "Tip One Ltd";
          }},
         {"ListSupplierRefs", [&] { return ListSupplierRefs(d, true) == QStringList{"TIP1"}; }},

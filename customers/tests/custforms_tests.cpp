@@ -18,6 +18,7 @@
 #include "sys/system.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -202,6 +203,7 @@ TEST_P(CustFormsTestBoth, CustomerFormCreatesFindsChangesAndDeletes)
     EXPECT_EQ(f.txtBAdr2->text(), "Kent");
 
     // Closing the picker changes nothing.
+    click(&f, "cmdClear");
     f.txtBTel->setText("01234 111");
     {
         ui::ScriptedModals s;
@@ -210,18 +212,26 @@ TEST_P(CustFormsTestBoth, CustomerFormCreatesFindsChangesAndDeletes)
             return int(QDialog::Rejected);
         });
         click(&f, "cmdFind");
-        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     }
-    EXPECT_EQ(f.cboCustRef->currentText(), "HILL2");
+    EXPECT_EQ(f.cboCustRef->currentText(), "");
+    EXPECT_EQ(f.txtBTel->text(), "01234 111");
 
-    // Nothing found.
-    click(&f, "cmdClear");
-    f.txtBContact->setText("Nobody");
-    click(&f, "cmdFind");
-    EXPECT_EQ(f.lblBNotice->text(), "Not Found !");
+    // Nothing found. Clear empties what was typed, once the user agrees.
+    const QString clearing = "The changes to the customer on screen are not saved !\r\nDiscard them and clear the form ?";
+    {
+        ui::ScriptedModals s;
+        s.expectMsg(clearing, ui::vbYes, "Corvane");
+        click(&f, "cmdClear");
+        f.txtBContact->setText("Nobody");
+        click(&f, "cmdFind");
+        EXPECT_EQ(f.lblBNotice->text(), "Not Found !");
 
-    // Change a shown customer: the new telephone and its search copy are stored.
-    click(&f, "cmdClear");
+        // Change a shown customer: the new telephone and its search copy are stored.
+        s.expectMsg(clearing, ui::vbYes, "Corvane");
+        click(&f, "cmdClear");
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
     f.cboCustRef->setEditText("hill1");
     leave(f.cboCustRef);
     ASSERT_FALSE(f.IsNewCustomer());
@@ -394,16 +404,17 @@ TEST_P(CustFormsTestBoth, CustomerFormRefusesBadInputWithoutSaving)
     EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), QStringLiteral("Zoë \"Ziggy\" D'Arcy"));
     EXPECT_EQ(scalar("SELECT Msg FROM Customers").toString(), QString(100, QChar(0x20ac)));
 
-    // The same reference again as a new customer is refused.
+    // The same reference again as a new customer is refused as another customer's.
     click(&f, "cmdClear");
     f.txtBContact->setText("Twin");
     f.cboCustRef->setEditText("ABCDEFGHIJ");
     // Not left through the box (a click on Save would look it up first): the flag stays new.
     {
         ui::ScriptedModals s;
-        s.expectMsg("Customer reference already exists", ui::vbOK);
+        s.expectMsg("Reference ABCDEFGHIJ holds another customer, so the customer on screen was not saved.", ui::vbOK,
+                    "Corvane", ui::vbExclamation);
         click(&f, "cmdOkay");
-        EXPECT_TRUE(s.ok()) << s.report().toStdString();
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
     }
     EXPECT_EQ(customers(), 1);
 }
@@ -569,22 +580,19 @@ TEST_P(CustFormsTestBoth, CustomerFormKeysAndMap)
     gIniMapURL = "https://maps.example/?hl=en";
     gMapZoom = "12";
     QPointer<frmCust> f = new frmCust;
-    f->txtBTel->setText("0113-49");
-    keyUp(f->txtBTel, Qt::Key_F3);
+    testsupport::showActive(f);
+    testsupport::retype(f->txtBTel, "0113-49");
+    testsupport::pressKey(Qt::Key_F3);
     EXPECT_EQ(f->cboCustRef->currentText(), "T1");
-    // Passing through the reference box reads the row again, once an unsaved change may go.
-    f->txtBTel->setText("999");
+    // Passing through the reference box with the customer's own reference reads nothing again:
+    // the change stays, and asks nothing.
+    testsupport::retype(f->txtBTel, "999");
     {
-        ui::ScriptedModals s;
-        s.expectMsg("The changes to the customer on screen are not saved !\r\nDiscard them and load customer T1 ?", ui::vbNo,
-                    "Corvane", ui::vbQuestion | ui::vbYesNo);
-        leave(f->cboCustRef);
+        ui::ScriptedModals none;
+        testsupport::focusOn(f->cboCustRef);
+        testsupport::pressKey(Qt::Key_Tab);
         EXPECT_EQ(f->txtBTel->text(), "999");
-        s.expectMsg("Discard them and load customer T1 ?", ui::vbYes, "Corvane");
-        leave(f->cboCustRef);
-        EXPECT_EQ(f->txtBTel->text(), "0113 496");
-        EXPECT_TRUE(s.ok()) << s.report().toStdString();
-        EXPECT_TRUE(s.allConsumed());
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
     }
 
     f->txtBPc->setText("AB1");
@@ -596,8 +604,13 @@ TEST_P(CustFormsTestBoth, CustomerFormKeysAndMap)
     EXPECT_EQ(launched, (QStringList{"https://maps.example/?hl=en&q=1+Lane%2cTown%2cUK&z=12",
                                      "https://maps.example/?hl=en&q=AB1+2CD%2cUK&z=12"}));
 
-    f->show();
-    keyUp(f->txtBContact, Qt::Key_Escape);
+    // Esc in a searched field closes the form, once the user lets the changes go.
+    {
+        ui::ScriptedModals s;
+        s.expectMsg("The changes to the customer on screen are not saved !\r\nSave them first ?", ui::vbNo, "Corvane");
+        keyUp(f->txtBContact, Qt::Key_Escape);
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+    }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.isNull());
 }

@@ -14,6 +14,7 @@
 #include "ui/scripted.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,8 +110,9 @@ TEST_P(SORecsTestBoth, HistoryListsTheCustomersOrdersNewestFirstFromTheCustomerF
 
     // The History button of the customer form, with a customer shown.
     frmCust cust;
-    cust.cboCustRef->setEditText("ACME");
-    cust.LookUpCustomerRef();
+    testsupport::showActive(&cust);
+    testsupport::retype(cust.cboCustRef, "ACME");
+    testsupport::pressKey(Qt::Key_Tab);
     ASSERT_FALSE(cust.txtCustNo->text().isEmpty());
     click(&cust, "cmdHistory");
 

@@ -1,8 +1,9 @@
-// Every form whose ticket, reference, number or name box loads a stored record when it is left:
-// what was typed and not saved is never replaced without a Yes. Each form is loaded, one field
-// changed, and the key box left with the record's own key, another stored key and, where the form
-// refuses one, another kind's key: asked, No keeps the change and the key box, Yes loads. A form
-// with nothing changed loads without asking. A new record's typing stays its own.
+// Every form whose ticket, reference, number or name box loads a stored record when it is left,
+// driven as its user drives it (typed keys, Tab, list picks): what was typed and not saved is never
+// replaced without a Yes. Each form is loaded, one field changed, and the key box left with the
+// record's own key (nothing asked, nothing read again), another stored key (asked once, No keeping
+// the change and the key box, Yes loading) and, where the form refuses one, another kind's key. A
+// form with nothing changed loads without asking. A new record's typing stays its own.
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
@@ -36,8 +37,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sodium.h>
-
-using testsupport::leave;
 
 namespace {
 
@@ -113,38 +112,7 @@ QWidget* child(QWidget* form, const char* name)
 // What a control shows, as the forms compare it.
 QString shownText(QWidget* w)
 {
-    return core::ShownRecord::Snapshot({QPointer<QWidget>(w)}).constFirst();
-}
-
-// The user's edit of one field.
-void change(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(e->text() + QStringLiteral(" 2"));
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
-        p->setPlainText(p->toPlainText() + QStringLiteral(" 2"));
-    else if (auto* l = qobject_cast<QListWidget*>(w))
-        l->item(0)->setCheckState(l->item(0)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    else
-        ADD_FAILURE() << "no edit for " << w->objectName().toStdString();
-}
-
-void typeInto(QWidget* box, const QString& text)
-{
-    if (auto* c = qobject_cast<QComboBox*>(box))
-        c->setEditText(text);
-    else
-        static_cast<QLineEdit*>(box)->setText(text);
-}
-
-// The key typed into the box and the box left.
-Enter typedAndLeft(const char* keyBox)
-{
-    return [keyBox](QWidget* f, const QString& key) {
-        QWidget* box = child(f, keyBox);
-        typeInto(box, key);
-        leave(box);
-    };
+    return core::RecordOnScreen::ValuesOf({w}).constFirst();
 }
 
 // The first line of a list of ticks clicked and its tick changed with the space bar.
@@ -153,94 +121,6 @@ void toggleFirstLine(QListWidget* list)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
     QApplication::processEvents();
     testsupport::pressKey(Qt::Key_Space);
-}
-
-struct KeyBoxCase {
-    const char* form;
-    std::function<Form()> open;
-    const char* keyBox;
-    const char* field; // the one field changed
-    QString own, other, otherKind; // keys ("" for no other kind)
-    QString what; // the record in the question
-    std::function<QString(const QString&)> load; // the look-up in the question
-    QString title;
-    Enter first; // loads the record at the start
-    Enter enter; // the key box used with a key
-    std::function<void(QWidget*)> unchanged; // the key box left on a form with nothing changed
-};
-
-TEST_F(KeyBoxes, LeavingAKeyBoxNeverReplacesTypingWithoutAYes)
-{
-    maintenance::AddDemoTicketsAndOrders(db()); // skip-hire orders 1 to 7, as the demonstration has
-    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
-    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
-    const KeyBoxCase cases[] = {
-        {"Customers", shown<customers::frmCust>, "cboCustRef", "txtBTel", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
-         QString(), QStringLiteral("the customer on screen"), [](const QString& r) { return QStringLiteral("load customer ") + r; },
-         QStringLiteral("Corvane"), typedAndLeft("cboCustRef"), typedAndLeft("cboCustRef"), nullptr},
-        {"Suppliers", shown<customers::frmSupplier>, "cboSuppRef", "txtBTel", QStringLiteral("TIP1"), QStringLiteral("TIP2"),
-         QString(), QStringLiteral("the supplier on screen"), [](const QString& r) { return QStringLiteral("load supplier ") + r; },
-         QStringLiteral("Corvane: Suppliers"), typedAndLeft("cboSuppRef"), typedAndLeft("cboSuppRef"), nullptr},
-    };
-
-    for (const KeyBoxCase& c : cases) {
-        SCOPED_TRACE(c.form);
-        // The other record as it shows when loaded.
-        QString otherShown;
-        {
-            ui::ScriptedModals none;
-            Form g = c.open();
-            c.first(g.get(), c.own);
-            c.enter(g.get(), c.other);
-            otherShown = shownText(child(g.get(), c.field));
-            EXPECT_TRUE(none.ok()) << none.report().toStdString();
-        }
-        Form f = c.open();
-        QWidget* field = child(f.get(), c.field);
-        QWidget* key = child(f.get(), c.keyBox);
-        ui::ScriptedModals boxes;
-        c.first(f.get(), c.own);
-        ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
-        const QString ownKey = shownText(key), ownShown = shownText(field);
-        ASSERT_NE(ownShown, otherShown);
-        change(field);
-        const QString typed = shownText(field);
-
-        const auto question = [&](const QString& k) {
-            return QStringLiteral("The changes to %1 are not saved !\r\nDiscard them and %2 ?").arg(c.what, c.load(k));
-        };
-        for (const QString& k : {c.own, c.other}) {
-            SCOPED_TRACE(k.toStdString() + ", No");
-            boxes.expectMsg(question(k), ui::vbNo, c.title, ui::vbQuestion | ui::vbYesNo);
-            c.enter(f.get(), k);
-            EXPECT_EQ(shownText(field), typed);
-            EXPECT_EQ(shownText(key), ownKey);
-        }
-        if (!c.otherKind.isEmpty()) {
-            SCOPED_TRACE("another kind's key");
-            boxes.expectMsg(refdata::SalesOrderKindMessage(c.otherKind.toInt()), ui::vbOK);
-            c.enter(f.get(), c.otherKind);
-            EXPECT_EQ(shownText(field), typed);
-            EXPECT_EQ(shownText(key), ownKey);
-        }
-        {
-            SCOPED_TRACE("Yes");
-            boxes.expectMsg(question(c.other), ui::vbYes, c.title);
-            c.enter(f.get(), c.other);
-            EXPECT_EQ(shownText(field), otherShown);
-        }
-        {
-            SCOPED_TRACE("nothing changed");
-            if (c.unchanged)
-                c.unchanged(f.get());
-            else
-                c.enter(f.get(), c.own);
-            EXPECT_EQ(shownText(field), ownShown);
-            EXPECT_EQ(shownText(key), ownKey);
-        }
-        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
-        EXPECT_TRUE(boxes.allConsumed()) << boxes.report().toStdString();
-    }
 }
 
 // Free-Text Orders and Collections, driven as their user drives them: an order loaded by its
@@ -451,6 +331,61 @@ TEST_F(KeyBoxes, TariffsAndUsersAskOnlyForAnotherRecord)
     }
 }
 
+// Customers and Suppliers, their reference typed and left by Tab: the record's own reference
+// reads nothing again and asks nothing; another asks once (No keeps the typing and the box, Yes
+// loads); with nothing changed, another loads without asking.
+TEST_F(KeyBoxes, CustomersAndSuppliersAskOnlyForAnotherRecord)
+{
+    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP1', 'Al Tip', '0113 1')");
+    db().Execute("INSERT INTO Suppliers (SupplierRef, Contact, Tel) VALUES ('TIP2', 'Bo Tip', '0113 2')");
+    const struct {
+        const char* form;
+        std::function<Form()> open;
+        const char* keyBox;
+        QString own, other, kind, title;
+    } rows[] = {
+        {"Customers", shown<customers::frmCust>, "cboCustRef", QStringLiteral("ACME01"), QStringLiteral("JONESR"),
+         QStringLiteral("customer"), QStringLiteral("Corvane")},
+        {"Suppliers", shown<customers::frmSupplier>, "cboSuppRef", QStringLiteral("TIP1"), QStringLiteral("TIP2"),
+         QStringLiteral("supplier"), QStringLiteral("Corvane: Suppliers")},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.form);
+        Form f = r.open();
+        testsupport::showActive(f.get());
+        auto* key = static_cast<QComboBox*>(child(f.get(), r.keyBox));
+        auto* tel = static_cast<QLineEdit*>(child(f.get(), "txtBTel"));
+        const auto enter = [key](const QString& k) {
+            testsupport::retype(key, k);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+        const QString question =
+            QStringLiteral("The changes to the %1 on screen are not saved !\r\nDiscard them and load %1 %2 ?").arg(r.kind, r.other);
+        const int flags = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
+        ui::ScriptedModals boxes;
+        enter(r.own);
+        const QString ownTel = tel->text();
+        ASSERT_FALSE(ownTel.isEmpty());
+        testsupport::retype(tel, QStringLiteral("0999 1"));
+        enter(r.own.toLower());
+        EXPECT_EQ(tel->text(), "0999 1");
+        ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        boxes.expectMsg(question, ui::vbNo, r.title, flags);
+        enter(r.other);
+        EXPECT_EQ(tel->text(), "0999 1");
+        EXPECT_EQ(key->currentText(), r.own);
+        boxes.expectMsg(question, ui::vbYes, r.title, flags);
+        enter(r.other);
+        const QString otherTel = tel->text();
+        EXPECT_NE(otherTel, ownTel);
+        EXPECT_NE(otherTel, "0999 1");
+        enter(r.own);
+        EXPECT_EQ(tel->text(), ownTel);
+        EXPECT_EQ(key->currentText(), r.own);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+}
+
 // Where nothing stored is on screen, a new key takes what was typed for it; where a stored
 // record is, starting a new one asks first.
 TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
@@ -459,32 +394,42 @@ TEST_F(KeyBoxes, ANewRecordKeepsWhatWasTypedForIt)
         SCOPED_TRACE("Customers");
         ui::ScriptedModals boxes;
         customers::frmCust f;
-        f.show();
-        f.txtBContact->setText(QStringLiteral("Jo Field"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("new1"));
+        testsupport::showActive(&f);
+        const auto reference = [&f](const QString& ref) {
+            testsupport::retype(f.cboCustRef, ref);
+            testsupport::pressKey(Qt::Key_Tab);
+        };
+        testsupport::retype(f.txtBContact, QStringLiteral("Jo Field"));
+        reference(QStringLiteral("new1"));
         EXPECT_EQ(f.cboCustRef->currentText(), "NEW1");
         EXPECT_EQ(f.txtBContact->text(), "Jo Field");
         EXPECT_EQ(f.txtSageAC->text(), "NEW1");
         // A reference put right: the account code follows it while it is still the default.
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW2"));
+        reference(QStringLiteral("NEW2"));
         EXPECT_EQ(f.txtBContact->text(), "Jo Field");
         EXPECT_EQ(f.txtSageAC->text(), "NEW2");
         ASSERT_TRUE(boxes.ok()) << boxes.report().toStdString();
 
-        // A stored customer over the new one's typing: asked as ever.
+        // A stored customer over the new one's typing: asked as ever; at No the new customer
+        // keeps its reference.
+        boxes.expectMsg(QStringLiteral("Discard them and load customer ACME01 ?"), ui::vbNo, QStringLiteral("Corvane"));
+        reference(QStringLiteral("ACME01"));
+        EXPECT_EQ(f.cboCustRef->currentText(), "NEW2");
+        EXPECT_EQ(f.txtBContact->text(), "Jo Field");
+        EXPECT_TRUE(f.IsNewCustomer());
         boxes.expectMsg(QStringLiteral("Discard them and load customer ACME01 ?"), ui::vbYes, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("ACME01"));
+        reference(QStringLiteral("ACME01"));
         ASSERT_FALSE(f.IsNewCustomer());
-        f.txtBTel->setText(QStringLiteral("999"));
+        testsupport::retype(f.txtBTel, QStringLiteral("999"));
         const QString question =
             QStringLiteral("The changes to the customer on screen are not saved !\r\nDiscard them and start the new customer NEW3 ?");
         boxes.expectMsg(question, ui::vbNo, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW3"));
+        reference(QStringLiteral("NEW3"));
         EXPECT_EQ(f.cboCustRef->currentText(), "ACME01");
         EXPECT_EQ(f.txtBTel->text(), "999");
         EXPECT_FALSE(f.IsNewCustomer());
         boxes.expectMsg(question, ui::vbYes, QStringLiteral("Corvane"));
-        typedAndLeft("cboCustRef")(&f, QStringLiteral("NEW3"));
+        reference(QStringLiteral("NEW3"));
         EXPECT_TRUE(f.IsNewCustomer());
         EXPECT_EQ(f.txtBTel->text(), "");
         EXPECT_EQ(f.txtSageAC->text(), "NEW3");
