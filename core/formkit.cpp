@@ -801,7 +801,9 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
     // An editable combo takes the focus itself (its line box only edits), so its leaving is seen
     // on the combo.
     box->installEventFilter(this);
-    if (auto* c = qobject_cast<QComboBox*>(box))
+    if (auto* c = qobject_cast<QComboBox*>(box)) {
+        // What is typed is the key: completed from the list, "SO" left would name SOIL.
+        c->setCompleter(nullptr);
         ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
             // The combo also says "activated" when it is left with the text of an entry, to
             // another window as well: that is no pick, and the leave is seen as any other.
@@ -809,6 +811,7 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
             if (focus && (focus == c || c->isAncestorOf(focus)))
                 KeyEntered();
         });
+    }
     m_key = BoxKey().value_or(QString());
 }
 

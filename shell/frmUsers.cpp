@@ -49,8 +49,6 @@ frmUsers::frmUsers(QWidget* owner)
     cboLogName->setObjectName("cboLogName");
     cboLogName->setEditable(true);
     cboLogName->setInsertPolicy(QComboBox::NoInsert);
-    // A name is read as typed: no completion turns the start of a name into a stored user's.
-    cboLogName->setCompleter(nullptr);
     cboLogName->setToolTip(" User Login Name (Max 10 Characters) ");
     lblPwd = new QLabel("Password:", this);
     lblPwd->setObjectName("lblPwd");

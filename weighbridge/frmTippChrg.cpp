@@ -219,8 +219,8 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
             MakeGrey(w);
     }
 
-    // A number or reference typed is read as typed: no completion puts another tariff's into it.
-    cboID->setCompleter(nullptr);
+    // A reference typed is read as typed (the number box's rule sees to its own): no completion
+    // puts another tariff's into it.
     cboRef->setCompleter(nullptr);
 
     m_shown = std::make_unique<RecordOnScreen>(

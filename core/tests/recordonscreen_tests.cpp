@@ -160,6 +160,7 @@ TEST_F(RecordOnScreenTest, TheKeyBoxLooksUpOnlyAnotherKeyAndAsksOncePerLeave)
         {"another key, Yes", true, typedAndTabbed("cd34"), kDiscard + "CD34 ?", ui::vbYes, 1, "Little Red", "CD34"},
         {"another key, nothing typed", false, typedAndTabbed("CD34"), "", 0, 1, "Little Red", "CD34"},
         {"a key nothing holds", true, typedAndTabbed("EF56"), "", 0, 1, "Big Blue 2", "EF56"},
+        {"the start of a listed key: what is typed, not completed", true, typedAndTabbed("C"), "", 0, 1, "Big Blue 2", "C"},
         {"text that names no key", true, typedAndTabbed("E*"), "Reference may not hold a * !", ui::vbOK, 0, "Big Blue 2", "E*"},
         {"picked from the list, No", true, [](LorryForm& l) { pickFromList(l.cboRef, 1); }, kDiscard + "CD34 ?",
          ui::vbNo, 1, "Big Blue 2", "AB12"},
