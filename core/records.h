@@ -221,6 +221,21 @@ int64_t roundedWhole(double n); // rounded as the BASIC runtime rounds
 double numberOf(const QString& text);
 double moneyOf(const QString& text);
 
+// Whether the field is a text (stored as it is or converted) holding nothing but blanks.
+template <class Rec>
+bool blankText(const Rec& rec, const RecordColumn<Rec>& c)
+{
+    return std::visit(
+        [&](auto member) {
+            const auto& field = fieldOf(const_cast<Rec&>(rec), c, member);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>)
+                return field.trimmed().isEmpty();
+            else
+                return false;
+        },
+        c.field);
+}
+
 template <class Rec>
 vb::Variant storedValue(const Rec& rec, const RecordColumn<Rec>& c)
 {
@@ -319,7 +334,8 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
 // DbError. A text is written as StorableText gives it. An edited row's Null stays Null where the
-// text is empty: the two are one value, and a save of what was shown changes nothing stored.
+// text is empty (a text stored as a number too): the two are one value, and a save of what was
+// shown changes nothing stored.
 // For the same reason a tick box on a text column keeps an edited row's stored text while it
 // reads as the box is ticked (a skip type's Null or "" reads as "Y").
 template <class Rec>
@@ -334,6 +350,9 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
             continue;
         const vb::Variant v = detail::storedValue(rec, c);
         if (v.type() != vb::VarType::Text) {
+            // A blank box stored as a number (0) keeps an edited row's Null, as a text does.
+            if (editing && detail::blankText(rec, c) && f.Value().isNull())
+                continue;
             f = v;
             continue;
         }

@@ -134,14 +134,20 @@ const core::RecordColumns<LorryScreen>& lorryScreenColumns()
 
 TEST_P(RecordsTestBoth, ATextIsWrittenAsItsColumnStoresIt)
 {
+    // A blank box keeps a Null where one is stored (the two are one value) and stores 0 over a
+    // figure.
     struct Case {
         const char* compLink;
-        int64_t stored;
+        const char* before; // "" for Null
+        const char* stored; // "" for Null
     };
-    const Case cases[] = {{"12", 12}, {"3.5 tonnes", 4}, {"2.5", 2}, {"", 0}, {"none", 0}};
+    const Case cases[] = {{"12", "", "12"},  {"3.5 tonnes", "", "4"}, {"2.5", "", "2"}, {"", "", ""},
+                          {"  ", "", ""},    {"", "7", "0"},          {"none", "", "0"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.compLink) + " over " + c.before);
         db().Execute("DELETE FROM Lorries");
-        db().Execute("INSERT INTO Lorries (Reg, [In]) VALUES ('old', 'Yard')");
+        db().Execute("INSERT INTO Lorries (Reg, [In], CompLink) VALUES ('old', 'Yard', ?)",
+                     {*c.before ? vb::Variant(int64_t(QString(c.before).toLongLong())) : vb::Variant()});
         LorryScreen s;
         s.txtReg = "XY99 ZZZ";
         s.cboIn = "Road";
@@ -155,13 +161,13 @@ TEST_P(RecordsTestBoth, ATextIsWrittenAsItsColumnStoresIt)
         rs->Update();
         const auto row = db().Row("SELECT * FROM Lorries");
         ASSERT_TRUE(row);
-        EXPECT_EQ((*row)["CompLink"].toLong(), c.stored) << c.compLink;
+        EXPECT_EQ((*row)["CompLink"].isNull() ? QString() : QString::number((*row)["CompLink"].toLong()), QString(c.stored));
         EXPECT_EQ(row->Text("Reg"), "XY99 ") << "cut to the declared length";
         EXPECT_EQ(row->Text("In"), "Yard") << "a read-only field is never written";
         EXPECT_TRUE((*row)["OffRoad"].toBool());
         const LorryScreen back = core::ReadRecord(*row, lorryScreenColumns());
         EXPECT_EQ(back.cboIn, "Yard");
-        EXPECT_EQ(back.txtCompLink, QString::number(c.stored));
+        EXPECT_EQ(back.txtCompLink, QString(c.stored));
         EXPECT_EQ(back.lblCount, "") << "a field without a column is no row's";
     }
 }

@@ -492,6 +492,14 @@ protected:
             out.push_back(made(QStringLiteral("a free-text order with Null texts"), ticket));
         }
         {
+            // No exchange ticket stored at all: a blank exchange box keeps it so.
+            const int32_t sale = freeText(customer(QStringLiteral("FTEXCH")));
+            const int32_t ticket = taken(customer(QStringLiteral("EXCHNULL")));
+            company().Execute(QStringLiteral("UPDATE So SET Exch = Null WHERE SoNo = ? OR SoNo = ?"), {sale, ticket});
+            out.push_back(made(QStringLiteral("a free-text order with exchange ticket Null"), sale));
+            out.push_back(made(QStringLiteral("a sales order with exchange ticket Null"), ticket));
+        }
+        {
             const int32_t ticket = taken(customer(QStringLiteral("PMT0")));
             paymentUpdated(ticket, QString(), QString());
             EXPECT_EQ(company().Value(QStringLiteral("SELECT PmtTypesNo FROM So WHERE SoNo = ?"), {ticket}).toLong(), 0);
