@@ -35,6 +35,14 @@ QString NotAWholeTicketNumber()
     return QStringLiteral("Ticket Number must be a whole number !");
 }
 
+std::optional<QString> TicketBoxKey(const QString& text)
+{
+    const std::optional<int32_t> n = WholeTicketNumber(text);
+    if (!n)
+        return std::nullopt;
+    return *n > 0 ? QString::number(*n) : QString();
+}
+
 QString TicketHoldsAnotherOrder(int32_t ticket)
 {
     return QStringLiteral("Ticket %1 holds another order, so the order on screen was not saved.").arg(ticket);

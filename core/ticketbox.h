@@ -19,6 +19,10 @@ std::optional<int32_t> WholeTicketNumber(const QString& text);
 // What a save says of a ticket box that holds no whole number.
 QString NotAWholeTicketNumber();
 
+// A ticket box's text as the key of the record it names (core::KeyRule): "" for an empty box, the
+// ticket's number for a whole number, nullopt for any other text.
+std::optional<QString> TicketBoxKey(const QString& text);
+
 // What a save says when the form holds no loaded order and the number typed into its ticket box
 // has since been taken by another station's order: nothing was saved over that order.
 QString TicketHoldsAnotherOrder(int32_t ticket);
