@@ -379,7 +379,8 @@ public:
     bool MayFind(QWidget* searched, const QString& load);
     // The save of the action buttons: refused with a message when the billing address or the
     // customer reference is missing; true when the order was stored and is shown as stored.
-    bool SaveShownOrder();
+    // notShown: set when the ticket box named another ticket and nothing was saved.
+    bool SaveShownOrder(bool* notShown = nullptr);
     // Whether the ticket box is empty or holds a whole number above 0; if not, says so (a save,
     // print or clear would read another ticket from it) and puts the focus there.
     bool TicketBoxHoldsAWholeNumber();

@@ -277,7 +277,7 @@ bool frmBilling::TicketBoxHoldsAWholeNumber()
     return false;
 }
 
-bool frmBilling::SaveShownOrder()
+bool frmBilling::SaveShownOrder(bool* notShown)
 {
     if (!TicketBoxHoldsAWholeNumber())
         return false;
@@ -294,8 +294,11 @@ bool frmBilling::SaveShownOrder()
     // Only the order on screen is saved: a box naming another stored order refuses the save, and
     // one naming none stores the order as a new one only when the user says so.
     const RecordOnScreen::SaveAs as = onScreen->Target();
-    if (as == RecordOnScreen::SaveAs::Nothing)
+    if (as == RecordOnScreen::SaveAs::Nothing) {
+        if (notShown)
+            *notShown = true;
         return false;
+    }
     OrderState st = state;
     if (as == RecordOnScreen::SaveAs::New) {
         st.mbNewOrder = true;
@@ -575,8 +578,15 @@ void frmBilling::cmdB_Click(int index)
 
     if (save) {
         bool saved = false;
+        bool notShown = false;
         try {
-            saved = SaveShownOrder();
+            saved = SaveShownOrder(&notShown);
+            // The ticket box named another ticket: nothing of this click acts on that one.
+            if (notShown) {
+                lblFieldHelp->setText(help);
+                clearTicket = false;
+                refused = true;
+            }
         } catch (const core::ChangedSinceLoaded& refusal) {
             // Nothing was written: the form keeps what was typed unless the user takes the
             // order as it is stored now.

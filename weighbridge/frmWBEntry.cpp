@@ -12,6 +12,7 @@
 #include "printing/dispatch.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
+#include "refdata/lookups.h"
 #include "refdata/vat.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -349,6 +350,13 @@ WBEntry frmWBEntry::entry() const
 void frmWBEntry::showEntry(const WBEntry& e)
 {
     txtBTicket->setText(e.txtBTicket);
+    // The customer panel shows the entry's customer, or nothing when it is not on file: never
+    // the customer shown before.
+    for (QPlainTextEdit* box : {txtCuDetails, txtCNotes})
+        box->clear();
+    txtACBal->clear();
+    txtCLimit->clear();
+    picPaidStatus->hide();
     cboCuRef->setEditText(e.cboCuRef);
     ShowCustomer();
     cboPrBand->setCurrentIndex(std::max(0, cboPrBand->findText(e.cboPrBand)));
@@ -359,6 +367,8 @@ void frmWBEntry::showEntry(const WBEntry& e)
     m_loadingWaste = true;
     cboSW_0->setEditText(e.cboSW);
     m_loadingWaste = false;
+    // The hazard mark is the entry's waste's, not that of a waste chosen before.
+    picHaz->setVisible(!e.cboSW.trimmed().isEmpty() && refdata::GetWasteDesc(*gDB, e.cboSW.trimmed()).startsWith(QLatin1Char('Y')));
     txtDesc->setPlainText(e.txtDesc);
     txtSTareWeight->setText(e.txtSTareWeight);
     txtSLadenWeight->setText(e.txtSLadenWeight);

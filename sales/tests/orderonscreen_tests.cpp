@@ -128,7 +128,7 @@ TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
 {
     ASSERT_GT(mine, 0);
     ASSERT_GT(theirs, 0);
-    enum class How { F10, AltV, SaveClicked, CloseBox };
+    enum class How { F10, AltV, SaveClicked, AltI, CloseBox };
     enum class Written { Mine, Nothing, NewOrder };
     struct Case {
         const char* name;
@@ -145,6 +145,9 @@ TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
     const Case cases[] = {
         {"its own number typed again, F10", QString::number(mine), How::F10, {}, Written::Mine},
         {"another station's order, F10", theirsKey, How::F10, {{holdsAnother, ui::vbOK}}, Written::Nothing},
+        // Nothing of the click acts on the order the box names: its note is not printed.
+        {"another station's order, Alt+I: Delivery (save and print)", theirsKey, How::AltI, {{holdsAnother, ui::vbOK}},
+         Written::Nothing},
         {"another station's order, Alt+V from the box", theirsKey, How::AltV, {{holdsAnother, ui::vbOK}}, Written::Nothing},
         {"another station's order, Save clicked: asked at the box, Yes", theirsKey, How::SaveClicked,
          {{discard("load ticket " + theirsKey), ui::vbYes}}, Written::Nothing},
@@ -184,6 +187,9 @@ TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
             break;
         case How::SaveClicked:
             clickOn(f->cmdB[0]);
+            break;
+        case How::AltI:
+            pressKey(Qt::Key_I, Qt::AltModifier);
             break;
         case How::CloseBox:
             f->close();

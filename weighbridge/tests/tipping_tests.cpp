@@ -139,6 +139,29 @@ protected:
         f.lvw->setCurrentItem(item);
         emit f.lvw->itemClicked(item, 0);
     }
+    // A goods-in ticket of today for ACME stored by the ticket save, with what more gives it: its
+    // number.
+    int32_t storedTicket(const std::function<void(TicketEntry&)>& more)
+    {
+        TicketEntry e;
+        e.txtDate = QDate::currentDate().toString("dd/MM/yyyy");
+        e.cboPartRef = "ACME";
+        e.txt1stWeight = "12,340";
+        e.txt2ndWeight = "4,120";
+        e.txtNettWeight = "8,220";
+        more(e);
+        TicketState st;
+        return SaveTicket(db(), "WB1", e, st).ticketNo;
+    }
+    // The screen closed without keeping what it holds, and gone.
+    static void closeScreen(QPointer<frmTipping>& f)
+    {
+        ui::ScriptedModals closing;
+        closing.expectMsg(QString(), ui::vbNo);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete f.data();
+    }
 
     // A goods-in ticket as the operator enters it: the weights, ACME, the lorry, the waste by its
     // code, the disposal site and the MIXED tariff.
@@ -581,16 +604,10 @@ TEST_P(TippingTestBoth, ReplacingTheTicketAsksOnceOnlyForAnother)
     using namespace testsupport;
     SetOpt("WB1", "ListType", "1");
     auto stored = [&](const QString& comments) {
-        TicketEntry e;
-        e.txtDate = QDate::currentDate().toString("dd/MM/yyyy");
-        e.cboPartRef = "ACME";
-        e.txt1stWeight = "12,340";
-        e.txt2ndWeight = "4,120";
-        e.txtNettWeight = "8,220";
-        e.cboRegNo = "AB12 CDE";
-        e.txtComments = comments;
-        TicketState st;
-        return SaveTicket(db(), "WB1", e, st).ticketNo;
+        return storedTicket([&](TicketEntry& e) {
+            e.cboRegNo = "AB12 CDE";
+            e.txtComments = comments;
+        });
     };
     const int32_t first = stored("First"), second = stored("Second");
     ASSERT_GT(first, 0);
@@ -676,11 +693,7 @@ TEST_P(TippingTestBoth, ReplacingTheTicketAsksOnceOnlyForAnother)
             EXPECT_EQ(f->lvw->currentItem()->text(0), c.ticket);
         }
         EXPECT_EQ(ticket(first, "Comments").toString(), "First");
-        ui::ScriptedModals closing;
-        closing.expectMsg(QString(), ui::vbNo);
-        f->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete f.data();
+        closeScreen(f);
     }
 }
 
@@ -691,20 +704,14 @@ TEST_P(TippingTestBoth, ALoadedTicketKeepsNothingOfTheTicketBefore)
 {
     using namespace testsupport;
     auto stored = [&](const QString& code, const QString& hazards, const QString& producer) {
-        TicketEntry e;
-        e.txtDate = QDate::currentDate().toString("dd/MM/yyyy");
-        e.cboPartRef = "ACME";
-        e.txt1stWeight = "12,340";
-        e.txt2ndWeight = "4,120";
-        e.txtNettWeight = "8,220";
-        e.cboMatCode = code;
-        e.txtHazard = hazards;
-        e.cboPhysForm = "Sludge";
-        e.cboDisposal = "D1";
-        e.txtProducer = producer;
-        e.txtConsignment = "C1/";
-        TicketState st;
-        return SaveTicket(db(), "WB1", e, st).ticketNo;
+        return storedTicket([&](TicketEntry& e) {
+            e.cboMatCode = code;
+            e.txtHazard = hazards;
+            e.cboPhysForm = "Sludge";
+            e.cboDisposal = "D1";
+            e.txtProducer = producer;
+            e.txtConsignment = "C1/";
+        });
     };
     const int32_t first = stored("170904", "H5", "AB12");
     const int32_t second = stored("170605", "H6, H7", "EXEMPT");
@@ -736,11 +743,7 @@ TEST_P(TippingTestBoth, ALoadedTicketKeepsNothingOfTheTicketBefore)
     clickOn(f->cmdExempt);
     EXPECT_EQ(f->txtProducer->text(), "");
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
-    ui::ScriptedModals closing;
-    closing.expectMsg(QString(), ui::vbNo);
-    f->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete f.data();
+    closeScreen(f);
 }
 
 // The question watches every control of the ticket's declaration but those declared as no edit

@@ -479,6 +479,45 @@ TEST_P(WBEntryTestBoth, ASaveWritesOnlyTheEntryOnScreen)
     other->Close();
 }
 
+// The entry as stored after a save shows its own customer and waste only: the panel of a
+// customer shown before (the reference typed since names none on file) and the hazard mark of a
+// waste chosen before (the code typed since is not in the list) are not kept.
+TEST_P(WBEntryTestBoth, ASavedEntryShowsNothingOfWhatWasShownBefore)
+{
+    using namespace testsupport;
+    QPointer<frmWBEntry> f = new frmWBEntry;
+    showActive(f);
+    ui::ScriptedModals none;
+    retype(f->cboCuRef, "ACME01");
+    pressKey(Qt::Key_Tab);
+    ASSERT_FALSE(f->txtCuDetails->toPlainText().isEmpty());
+    retype(f->cboCuRef, "NOBODY");
+    pressKey(Qt::Key_Tab);
+    retype(f->cboSType, "2yd");
+    retype(f->cboSW_0, "170605");
+    pressKey(Qt::Key_Tab);
+    ASSERT_FALSE(f->picHaz->isHidden());
+    retype(f->cboSW_0, "999999");
+    pressKey(Qt::Key_Tab);
+    retype(f->txtSDelDt, "05/03/2024");
+    retype(f->txtSTareWeight, "1000");
+    retype(f->txtSLadenWeight, "3000");
+    pressKey(Qt::Key_Tab);
+    f->chkPaid->setChecked(true);
+    clickOn(f->cmdSave);
+    ASSERT_EQ(f->lblErr->text(), "Saved!");
+    EXPECT_EQ(f->cboCuRef->currentText(), "NOBODY");
+    EXPECT_EQ(f->txtCuDetails->toPlainText(), "");
+    EXPECT_EQ(f->txtACBal->text(), "");
+    EXPECT_EQ(f->txtCNotes->toPlainText(), "");
+    EXPECT_EQ(f->cboSW_0->currentText(), "999999");
+    EXPECT_TRUE(f->picHaz->isHidden());
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete f.data();
+}
+
 TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
 {
     auto bal = [&](const char* ref) { return scalar("SELECT Bal FROM Customers WHERE CuRef = ?", {vb::Variant(ref)}).toDouble(); };
