@@ -32,6 +32,12 @@ bool IsRetiredOrder(db::Recordset& rs)
     return rs["Cleared"].toString().trimmed() == QLatin1String("Y") && rs["Active"].toLong() == 0;
 }
 
+bool TicketHoldsOrder(db::Database& d, int32_t ticket)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
+    return !rs->Eof() && !IsRetiredOrder(*rs);
+}
+
 OrderRow TakeOrderRow(db::Database& d, int32_t asked, const QString& date, const std::function<void(const QString&)>& traceTo)
 {
     auto trace = [&](const QString& line) {

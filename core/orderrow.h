@@ -27,6 +27,8 @@ struct OrderRow {
 
 // Whether the current row of an So recordset is a retired ticket (Cleared "Y", Active 0).
 bool IsRetiredOrder(db::Recordset& rs);
+// Whether the ticket holds an order of any kind: it has a row of So, and the row is not retired.
+bool TicketHoldsOrder(db::Database& d, int32_t ticket);
 
 // Under the save lock and in the caller's transaction: the So row of ticket when it holds an
 // order, opened for editing with Updated now; else, when that row is a retired ticket, the row

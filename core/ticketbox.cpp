@@ -37,16 +37,21 @@ QString NotAWholeTicketNumber()
     return QStringLiteral("Ticket Number must be a whole number !");
 }
 
+std::optional<QString> TicketBoxKey(const QString& text)
+{
+    const std::optional<int32_t> n = WholeTicketNumber(text);
+    if (!n)
+        return std::nullopt;
+    return *n > 0 ? QString::number(*n) : QString();
+}
+
 KeyRule TicketKeyRule(const QLineEdit* box, std::function<bool(int32_t ticket)> stored, bool emptyIsNew)
 {
     KeyRule rule;
     rule.read = [box = QPointer<const QLineEdit>(box)](const QString& text) -> std::optional<QString> {
         if (box && box->text() != text)
             return std::nullopt;
-        const std::optional<int32_t> ticket = WholeTicketNumber(text);
-        if (!ticket)
-            return std::nullopt;
-        return *ticket > 0 ? QString::number(*ticket) : QString();
+        return TicketBoxKey(text);
     };
     rule.refusal = NotAWholeTicketNumber();
     rule.stored = [stored = std::move(stored)](const QString& key) { return stored(key.toInt()); };

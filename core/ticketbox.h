@@ -24,6 +24,10 @@ std::optional<int32_t> WholeTicketNumber(const QString& text);
 // What a save says of a ticket box that holds no whole number.
 QString NotAWholeTicketNumber();
 
+// A ticket box's text as the key of the record it names (core::KeyRule): "" for an empty box, the
+// ticket's number for a whole number, nullopt for any other text.
+std::optional<QString> TicketBoxKey(const QString& text);
+
 // A ticket box as the key box of a form's record on screen (core::RecordOnScreen): its key the
 // ticket WholeTicketNumber reads ("" for an empty box), anything else refused with
 // NotAWholeTicketNumber, control characters in the box included (its text as read leaves them

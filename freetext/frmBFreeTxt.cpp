@@ -8,6 +8,7 @@
 #include "core/recordform.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "core/orderrow.h"
 #include "core/ticketbox.h"
 #include "customers/custdata.h"
 #include "db/db.h"
@@ -209,7 +210,7 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
         [this] { return binding().Values({txtBTicket}); });
     // An empty box is a new order; a retired ticket holds none (a save makes a new one there).
     m_shown->SetKeyBox(txtBTicket, TicketKeyRule(
-                                       txtBTicket, [](int32_t ticket) { return TicketHoldsAnOrder(*gDB, ticket); }, true),
+                                       txtBTicket, [](int32_t ticket) { return core::TicketHoldsOrder(*gDB, ticket); }, true),
                        [this](const QString& key) { LookUpTicket(key.toInt()); });
     m_shown->SetSave([this] {
         const std::optional<RecordOnScreen::SaveAs> as = saveTarget();

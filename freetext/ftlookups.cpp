@@ -125,12 +125,6 @@ TicketEntry TicketHolds(db::Database& d, int32_t ticket)
     return TicketEntry::Loaded;
 }
 
-bool TicketHoldsAnOrder(db::Database& d, int32_t ticket)
-{
-    const auto row = d.Row(QStringLiteral("SELECT Cleared FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
-    return row && (*row)["Cleared"].toString().trimmed() != QLatin1String("Y");
-}
-
 TicketEntry EnterTicket(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
 {
     const int32_t n = sales::TicketNumberOf(s.txtBTicket);

@@ -57,9 +57,6 @@ enum class TicketEntry { Unchanged,
 // What a ticket number holds, as EnterTicket takes it: no order (Unchanged), an order of another
 // form's kind (OtherKind) or a free-text order (Loaded). Changes nothing.
 TicketEntry TicketHolds(db::Database& d, int32_t ticket);
-// Whether a ticket holds an order of any kind; a retired one holds none (a save takes it for a
-// new order).
-bool TicketHoldsAnOrder(db::Database& d, int32_t ticket);
 // The ticket box's order loaded with its ticket number; an order of another form's kind (a
 // skip-hire order, a weighbridge entry) is refused (the form tells refdata::OrderKindRefusal)
 // and the form emptied; no row changes nothing.

@@ -163,6 +163,7 @@ void ClearSection(const OrderSettings& settings, OrderScreen& s, OrderState& st,
     st.mLoadedOnRoad = false;
     st.mLoadedTotal = 0;
     st.msLoadedStamp.clear();
+    st.loadedTicket = 0;
     st.msSkipType.clear();
     st.miHirePeriod = 0;
     st.mbPmtTypePicked = false;

@@ -286,6 +286,7 @@ frmBilling::~frmBilling()
 {
     // The controls outlive this part of the form, and deleting the one with the focus raises its
     // leave: no handler of the form may run from here on.
+    onScreen.reset();
     RemoveFormEvents(this);
     for (QObject* o : findChildren<QObject*>()) {
         o->removeEventFilter(this);
@@ -1283,13 +1284,16 @@ const core::RecordForm<OrderScreen>& frmBilling::binding() const
     return *m_binding;
 }
 
-std::vector<QWidget*> frmBilling::DataControls() const
+QStringList frmBilling::StoredValues() const
 {
-    std::vector<QWidget*> list;
+    // Not stored by a save: the ticket box (the order's key), the last ticket number, what the
+    // labels show (worked out from the order), the hidden Upd Cust tick, the comments box and
+    // the waste total (the sum of the stored weights).
+    std::vector<const QWidget*> notStored = {txtBTicket, txtLastSo, chkUpdCust, txtSFreeText, txtSWTot};
     for (QWidget* w : binding().Controls())
-        if (!qobject_cast<QLabel*>(w) && w != txtBTicket && w != txtLastSo && w != chkUpdCust)
-            list.push_back(w);
-    return list;
+        if (qobject_cast<QLabel*>(w))
+            notStored.push_back(w);
+    return binding().Values(notStored);
 }
 
 OrderScreen frmBilling::ReadScreen() const

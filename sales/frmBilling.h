@@ -20,6 +20,7 @@
 #include "sales/orderscreen.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ class QTimer;
 class QTreeWidget;
 
 namespace core {
-class UnsavedChanges;
+class RecordOnScreen;
 template <class Rec>
 class RecordForm;
 }
@@ -270,8 +271,9 @@ public:
     // ---- The order on screen ---------------------------------------------------------------
     OrderScreen ReadScreen() const;
     void ShowScreen(const OrderScreen& screen);
-    // The boxes of the order a user edits (labels and the ticket number boxes left out).
-    std::vector<QWidget*> DataControls() const;
+    // What a save stores of the order on screen, as compared for typing not saved: the bound
+    // fields but the ticket box, the last ticket number and what only labels show.
+    QStringList StoredValues() const;
     OrderState state; // mbNewOrder, mbOrderLoaded, msSkipType, miHirePeriod, msDefPaymentType ...
     OrderSettings m_settings; // loaded with the product slots when the form loads
     bool m_foundSeveral = false; // the last search found several rows: a miss next clears the form
@@ -280,7 +282,6 @@ public:
     std::array<QString, 11> msButtonDef; // definition of cmdB(i), eleven ";" appended
     bool mbUpdateCustomer = false; // mirror of chkUpdCust
     bool mbButtonBusy = false; // re-entry guard of the action buttons
-    bool mbEscKey = false; // Esc is running cmdB(5): clearing the form asks about edits not saved
     int16_t miEnterKey = 0; // 13 after Enter in a box that ends a section
 
     void Form_Load();
@@ -324,6 +325,10 @@ public:
     void cboSColLorry_Click();
     void SplitWasteWeights();
     void ShowWasteCode(int index);
+    // What an order put on screen from its stored row shows beside its values, nothing of the
+    // order before left: each waste code's note picture, each waste line's stored description as
+    // its tooltip, no hazard mark from a search pick, the paid amount on its plain background.
+    void ShowStoredMarks();
     void lvwFind_Click();
     void picEAN_Click(int index);
     void cboPCd_Change(int index);
@@ -348,7 +353,8 @@ public:
     void ConnectOrders();
     void cmdBFTi_Click();
     void cmdBFind_Click();
-    void txtBTicket_LostFocus();
+    // The ticket box left naming another ticket than the order on screen's (key: its number).
+    void txtBTicket_LostFocus(const QString& key);
     void txtBCustRef_LostFocus();
     void cmdBPrevOrd_Click();
     void cmdBDupLastOrd_Click();
@@ -362,14 +368,19 @@ public:
     // from it.
     void cmdB_PrintNotes(bool delivery, bool collection, bool exchange);
     bool mbOrderBusy = false; // a find, load or save of this form is running
-    OrderScreen mShownOrder; // the order as last loaded, saved or cleared: edits since are unsaved
-    // Asks before the form closes with edits since then (the boxes but the ticket number).
-    core::UnsavedChanges* unsaved = nullptr;
+    // The order on screen: its ticket, what its save stores as last loaded, saved or emptied, the
+    // ticket box's look-up, the question before typing is replaced or the form closes, and which
+    // ticket a save writes.
+    std::unique_ptr<core::RecordOnScreen> onScreen;
     // The order on screen is the one stored (after a load, save or clear).
     void RememberShown();
+    // Whether a finder may replace the order on screen: asked when typing would go, the text it
+    // searched by on a new order not counting as typing.
+    bool MayFind(QWidget* searched, const QString& load);
     // The save of the action buttons: refused with a message when the billing address or the
     // customer reference is missing; true when the order was stored and is shown as stored.
-    bool SaveShownOrder();
+    // notShown: set when the ticket box named another ticket and nothing was saved.
+    bool SaveShownOrder(bool* notShown = nullptr);
     // Whether the ticket box is empty or holds a whole number above 0; if not, says so (a save,
     // print or clear would read another ticket from it) and puts the focus there.
     bool TicketBoxHoldsAWholeNumber();

@@ -82,13 +82,13 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
             if (shownAsStored)
                 state.msLoadedStamp = core::OrderStamp(d, ticket);
             const int position = StatusIndexConv(status, true);
-            const bool unchanged = mShownOrder.cboStatus == cboStatus->currentIndex();
-            const bool nothingEdited = !unsaved->Changed();
+            const bool unchanged = state.shownOrder && state.shownOrder->cboStatus == cboStatus->currentIndex();
+            const bool nothingEdited = !onScreen->Changed();
             cboStatus->setCurrentIndex(position);
             if (unchanged)
-                mShownOrder.cboStatus = position;
+                state.shownOrder->cboStatus = position;
             if (nothingEdited)
-                unsaved->Remember();
+                onScreen->RememberValues();
             ShowOrderStatus();
         }
     }

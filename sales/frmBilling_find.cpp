@@ -40,6 +40,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <array>
 
 using namespace core;
 
@@ -73,8 +76,8 @@ const QString kNotFound = QStringLiteral("Not Found !");
 
 // The first filled billing search field, in the finders' order (e-mail for customers only), as
 // the search of the table: the text trimmed, a postcode without its blanks, a telephone number
-// by its digits.
-std::optional<customers::Search> formSearch(const OrderScreen& s, bool forCustomers)
+// by its digits. field: its place in that order.
+std::optional<customers::Search> formSearch(const OrderScreen& s, bool forCustomers, int* field = nullptr)
 {
     const QStringList texts = {s.txtBCustRef, s.txtBContactName, s.txtBCompany, s.txtBPostCode, s.txtBAddress1,
                                s.txtBTelephone, s.txtBMobile, s.txtBEmail};
@@ -96,6 +99,8 @@ std::optional<customers::Search> formSearch(const OrderScreen& s, bool forCustom
             break;
         }
         const QString column = fields[size_t(i)].column;
+        if (field)
+            *field = i;
         return customers::Search{forCustomers ? QStringLiteral("Customers") : QStringLiteral("So"), column, column, value, column};
     }
     return std::nullopt;
@@ -159,8 +164,10 @@ static bool loadTicket(frmBilling& f, int32_t ticket)
 {
     OrderScreen s = f.ReadScreen();
     const LoadResult r = LoadOrder(*gDB, f.m_settings, s, f.state, ticket);
-    if (r.found)
+    if (r.found) {
         showOrder(f, s, true);
+        f.ShowStoredMarks();
+    }
     if (!r.refusal.empty()) {
         // Another form's kind of order: told, and the form emptied, nothing written.
         core::Tell(r.refusal);
@@ -196,18 +203,66 @@ void frmBilling::ConnectOrders()
         ui::Connect(cmdB[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdB_Click(i); });
     // Leaving a box for another control of the form; a box that loses the focus to a message
     // box, a picker or another window has not been left.
-    OnFieldLeave(txtBTicket, [this] { txtBTicket_LostFocus(); });
     OnFieldLeave(txtBCustRef, [this] { txtBCustRef_LostFocus(); });
-    unsaved = new UnsavedChanges(this, DataControls(), [this] { return SaveShownOrder(); }, QStringLiteral("the order on screen"),
-                                 QStringLiteral("Sales Orders"));
+    onScreen = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the order on screen"), QStringLiteral("Sales Orders"), QStringLiteral("Ticket"), QStringLiteral("order")},
+        [this] { return StoredValues(); });
+    onScreen->SetKeyBox(txtBTicket,
+                        core::TicketKeyRule(txtBTicket, [](int32_t ticket) { return core::TicketHoldsOrder(*gDB, ticket); }, true),
+                        [this](const QString& key) { txtBTicket_LostFocus(key); });
+    onScreen->SetSave([this] { return SaveShownOrder(); });
     RememberShown();
 }
 
 void frmBilling::RememberShown()
 {
-    mShownOrder = ReadScreen();
-    if (unsaved)
-        unsaved->Remember();
+    if (onScreen)
+        onScreen->Remember();
+}
+
+// The boxes of the finders' search fields, in formSearch's order.
+static std::array<QWidget*, 8> searchBoxes(const frmBilling& f)
+{
+    return {f.txtBCustRef, f.txtBContactName, f.txtBCompany, f.txtBPostCode, f.txtBAddress1, f.txtBTelephone, f.txtBMobile, f.txtBEmail};
+}
+
+// Whether the order on screen holds nothing typed but the text a finder searched by: nothing
+// changed since it was shown, or a new order changed only in that box.
+static bool onlySearchTyped(frmBilling& f, QWidget* searched)
+{
+    if (!f.onScreen->Changed())
+        return true;
+    if (!searched || !f.onScreen->ShownKey().isEmpty() || !f.state.mbNewOrder)
+        return false;
+    const QString typed = ControlText(searched);
+    {
+        const QSignalBlocker quiet(searched);
+        SetControlText(searched, QString());
+    }
+    const bool only = !f.onScreen->Changed();
+    const QSignalBlocker quiet(searched);
+    SetControlText(searched, typed);
+    return only;
+}
+
+bool frmBilling::MayFind(QWidget* searched, const QString& load)
+{
+    return onlySearchTyped(*this, searched) || onScreen->MayReplace(load);
+}
+
+// A ticket a finder or picker chose: loaded unless it is the order on screen already or the
+// user keeps the typing it would replace.
+static void loadChosen(frmBilling& f, int32_t ticket, QWidget* searched)
+{
+    if (QString::number(ticket) == f.onScreen->ShownKey()) {
+        f.onScreen->PutKeyBack();
+        return;
+    }
+    if (!f.MayFind(searched, QStringLiteral("load ticket %1").arg(ticket)))
+        return;
+    f.txtBTicket->setText(QString::number(ticket));
+    ui::WaitCursor wait;
+    loadTicket(f, ticket);
 }
 
 bool frmBilling::TicketBoxHoldsAWholeNumber()
@@ -219,7 +274,7 @@ bool frmBilling::TicketBoxHoldsAWholeNumber()
     return false;
 }
 
-bool frmBilling::SaveShownOrder()
+bool frmBilling::SaveShownOrder(bool* notShown)
 {
     if (!TicketBoxHoldsAWholeNumber())
         return false;
@@ -233,10 +288,26 @@ bool frmBilling::SaveShownOrder()
         txtBCustRef->setFocus();
         return false;
     }
+    // Only the order on screen is saved: a box naming another stored order refuses the save, and
+    // one naming none stores the order as a new one only when the user says so.
+    const RecordOnScreen::SaveAs as = onScreen->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing) {
+        if (notShown)
+            *notShown = true;
+        return false;
+    }
+    OrderState st = state;
+    if (as == RecordOnScreen::SaveAs::New) {
+        st.mbNewOrder = true;
+        st.shownOrder.reset();
+        st.msLoadedStamp.clear();
+        st.loadedTicket = 0;
+    }
     // The save itself refuses an address too long for its column, naming it.
     SaveOutcome out;
-    if (!core::TellRefusal([&] { out = SaveSO(*gDB, m_settings, s, state); }))
+    if (!core::TellRefusal([&] { out = SaveSO(*gDB, m_settings, s, st); }))
         return false;
+    state = st;
     // The form shows the order as stored: the balance, totals and stamps the save wrote.
     OrderScreen stored = s;
     if (LoadOrder(*gDB, m_settings, stored, state, s.txtBTicket).found)
@@ -255,12 +326,14 @@ void frmBilling::cmdBFTi_Click()
     if (!busy.took())
         return;
     TraceOrder(m_settings, QStringLiteral("Finding a Ticket ...."));
-    const auto search = formSearch(ReadScreen(), false);
+    int field = -1;
+    const auto search = formSearch(ReadScreen(), false, &field);
     if (!search)
         return;
+    QWidget* searched = searchBoxes(*this)[size_t(field)];
     auto rs = openFormSearch(*search);
     if (rs->Eof()) {
-        if (m_foundSeveral) {
+        if (m_foundSeveral && MayFind(searched, QStringLiteral("start a new order"))) {
             clearForm(*this);
             m_foundSeveral = false;
         }
@@ -276,11 +349,8 @@ void frmBilling::cmdBFTi_Click()
         auto found = openFormSearch(*search);
         ticket = PickFoundOrder(*found, search->column);
     }
-    if (ticket > 0) {
-        txtBTicket->setText(QString::number(ticket));
-        ui::WaitCursor wait;
-        loadTicket(*this, ticket);
-    }
+    if (ticket > 0)
+        loadChosen(*this, ticket, searched);
     txtBCustRef->setEnabled(false);
 }
 
@@ -290,15 +360,19 @@ void frmBilling::cmdBFind_Click()
     if (!busy.took())
         return;
     TraceOrder(m_settings, QStringLiteral("Finding a customer ...."));
-    if (const auto search = formSearch(ReadScreen(), true)) {
+    int field = -1;
+    if (const auto search = formSearch(ReadScreen(), true, &field)) {
+        QWidget* searched = searchBoxes(*this)[size_t(field)];
         auto rs = openFormSearch(*search);
         if (rs->Eof()) {
-            if (m_foundSeveral) {
+            if (m_foundSeveral && MayFind(searched, QStringLiteral("start a new order"))) {
                 clearForm(*this);
                 m_foundSeveral = false;
             }
             ShowNotice(kNotFound, 10);
         } else {
+            // A customer found for a new order nothing was typed into is the order as shown.
+            const bool untouched = onlySearchTyped(*this, searched) && onScreen->ShownKey().isEmpty() && state.mbNewOrder;
             OrderScreen s = ReadScreen();
             QString notice;
             if (rs->RecordCount() == 1) {
@@ -321,6 +395,8 @@ void frmBilling::cmdBFind_Click()
             }
             showOrder(*this, s, false);
             state.shownCustomer = ReadScreen();
+            if (untouched)
+                onScreen->RememberValues();
             if (!notice.isEmpty())
                 ShowNotice(notice, 0);
             txtBCustRef->setEnabled(false);
@@ -329,38 +405,23 @@ void frmBilling::cmdBFind_Click()
     EnableOrderButtons();
 }
 
-void frmBilling::txtBTicket_LostFocus()
+void frmBilling::txtBTicket_LostFocus(const QString& key)
 {
     if (mbOrderBusy || mbButtonBusy)
         return;
-    const auto ticket = core::WholeTicketNumber(txtBTicket->text());
-    if (!ticket) {
-        ShowNotice(core::NotAWholeTicketNumber(), 10);
-        return;
-    }
-    TraceOrder(m_settings, QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(*ticket));
-    if (*ticket == 0)
-        return;
-    if (!orderExists(*ticket)) {
-        ShowNotice(QStringLiteral("Ticket %1 Not Found !").arg(*ticket), 10);
+    const int32_t ticket = key.toInt();
+    TraceOrder(m_settings, QStringLiteral("txtBTicket_LostFocus: loading existing ticket (%1)").arg(ticket));
+    if (!orderExists(ticket)) {
+        ShowNotice(QStringLiteral("Ticket %1 Not Found !").arg(ticket), 10);
         EnableOrderButtons();
         return;
     }
-    // Reloading discards what was typed since the order was shown: ask first.
-    OrderScreen now = ReadScreen();
-    now.txtBTicket = mShownOrder.txtBTicket;
-    now.txtLastSo = mShownOrder.txtLastSo;
-    if (!(now == mShownOrder)) {
-        if (!core::DiscardTyping(QStringLiteral("the order on screen"), QStringLiteral("load ticket %1").arg(*ticket),
-                                 QStringLiteral("Sales Orders"))) {
-            txtBTicket->setText(mShownOrder.txtBTicket ? QString::number(mShownOrder.txtBTicket) : QString());
-            return;
-        }
-    }
+    if (!onScreen->MayReplace(QStringLiteral("load ticket %1").arg(ticket)))
+        return;
     BusyGuard busy(mbOrderBusy, mbButtonBusy);
     ui::WaitCursor wait;
     ui::DoEvents();
-    loadTicket(*this, *ticket);
+    loadTicket(*this, ticket);
 }
 
 void frmBilling::txtBCustRef_LostFocus()
@@ -381,11 +442,8 @@ void frmBilling::cmdBPrevOrd_Click()
     if (ref.isEmpty() || !gDB->Row(QStringLiteral("SELECT CuRef FROM SO WHERE CuRef = ?"), {vb::Variant(ref)}))
         return;
     const int32_t ticket = PickPreviousOrder(ref, 0);
-    if (ticket > 0) {
-        txtBTicket->setText(QString::number(ticket));
-        ui::WaitCursor wait;
-        loadTicket(*this, ticket);
-    }
+    if (ticket > 0)
+        loadChosen(*this, ticket, txtBCustRef);
     txtBContactName->setFocus();
 }
 
@@ -398,6 +456,8 @@ void frmBilling::cmdBDupLastOrd_Click()
     const auto customer = gDB->Row(QStringLiteral("SELECT LastSO FROM Customers WHERE CuRef = ?"), {vb::Variant(txtBCustRef->text())});
     const int32_t last = customer ? int32_t((*customer)["LastSO"].toLong()) : 0;
     if (last > 0 && orderExists(last)) {
+        if (!MayFind(txtBCustRef, QStringLiteral("duplicate the last order of %1").arg(txtBCustRef->text())))
+            return;
         OrderScreen s = ReadScreen();
         const LoadResult r = DuplicateOrder(*gDB, m_settings, s, state, last);
         if (!r.refusal.empty()) {
@@ -406,7 +466,10 @@ void frmBilling::cmdBDupLastOrd_Click()
             return;
         }
         showOrder(*this, s, false);
+        ShowStoredMarks();
         state.shownCustomer = ReadScreen();
+        // A new order: the copy is stored under a ticket of its own.
+        onScreen->RememberKey(QString());
         ShowNotice(QStringLiteral("Duplicated !"), 10);
         if (!r.message.isEmpty())
             ui::MsgBox(r.message, ui::vbExclamation, QStringLiteral("Sales Orders"));
@@ -490,11 +553,11 @@ void frmBilling::cmdB_Click(int index)
         TicketBoxHoldsAWholeNumber();
         return;
     }
-    // Closing without saving, or clearing by Esc, asks first about edits not saved, before
+    // Closing or emptying the form without saving asks first about typing not saved, before
     // anything is lost (retiring the ticket asks its own question).
-    if ((close || (clear && mbEscKey)) && !save && !clearTicket) {
+    if (!save && !clearTicket && (close || clear)) {
         wait.restore();
-        if (!unsaved->MayClose())
+        if (close ? !onScreen->MayClose() : !onScreen->MayReplace(QStringLiteral("start a new order")))
             return;
     }
 
@@ -512,8 +575,15 @@ void frmBilling::cmdB_Click(int index)
 
     if (save) {
         bool saved = false;
+        bool notShown = false;
         try {
-            saved = SaveShownOrder();
+            saved = SaveShownOrder(&notShown);
+            // The ticket box named another ticket: nothing of this click acts on that one.
+            if (notShown) {
+                lblFieldHelp->setText(help);
+                clearTicket = false;
+                refused = true;
+            }
         } catch (const core::ChangedSinceLoaded& refusal) {
             // Nothing was written: the form keeps what was typed unless the user takes the
             // order as it is stored now.

@@ -249,10 +249,7 @@ bool frmBilling::fieldEvent(QObject* watched, QEvent* event)
                 b->click();
         };
         if (word == QLatin1String("CANCEL")) {
-            // A key pressed by mistake must not throw edits away unasked.
-            mbEscKey = true;
             run(5);
-            mbEscKey = false;
         } else if (word == QLatin1String("OK")) {
             run(0);
         } else if (word == QLatin1String("FIND")) {

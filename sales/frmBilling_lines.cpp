@@ -193,14 +193,9 @@ void frmBilling::SplitWasteWeights()
     ShowScreen(s);
 }
 
-void frmBilling::ShowWasteCode(int index)
+// The note picture of a waste line's code, shown or hidden.
+static void showWasteNote(QLabel* pic, const WasteCodeShown& r)
 {
-    OrderScreen s = ReadScreen();
-    const WasteCodeShown r = sales::ShowWasteCode(*core::gDB, s, index);
-    ShowScreen(s);
-    if (index > 0)
-        cboSW[size_t(index)]->setToolTip(r.found ? QLatin1Char(' ') + r.tip + QLatin1Char(' ') : r.tip);
-    QLabel* pic = picEAN[size_t(index)];
     if (!r.notePicture.isEmpty()) {
         pic->setPixmap(QPixmap(r.notePicture));
         pic->setProperty("tag", r.noteID);
@@ -212,6 +207,38 @@ void frmBilling::ShowWasteCode(int index)
         pic->setToolTip(QString());
         pic->hide();
     }
+}
+
+static QString wasteTip(const WasteCodeShown& r)
+{
+    return r.found ? QLatin1Char(' ') + r.tip + QLatin1Char(' ') : r.tip;
+}
+
+void frmBilling::ShowWasteCode(int index)
+{
+    OrderScreen s = ReadScreen();
+    const WasteCodeShown r = sales::ShowWasteCode(*core::gDB, s, index);
+    ShowScreen(s);
+    if (index > 0)
+        cboSW[size_t(index)]->setToolTip(wasteTip(r));
+    showWasteNote(picEAN[size_t(index)], r);
+}
+
+void frmBilling::ShowStoredMarks()
+{
+    const OrderScreen s = ReadScreen();
+    for (size_t i = 0; i < size_t(kWasteLines); ++i) {
+        OrderScreen looked = s;
+        const WasteCodeShown r = sales::ShowWasteCode(*core::gDB, looked, int(i));
+        showWasteNote(picEAN[i], r);
+        if (i > 0)
+            cboSW[i]->setToolTip(s.wasteDesc[i].isEmpty() ? wasteTip(r) : QLatin1Char(' ') + s.wasteDesc[i] + QLatin1Char(' '));
+    }
+    txtWDesc->setToolTip(s.wasteDesc[0].isEmpty() ? QStringLiteral(" Waste Type Description ") : s.wasteDesc[0]);
+    lblHazWaste->hide();
+    QPalette plain = txtPPaidAmount->palette();
+    plain.setColor(QPalette::Base, Qt::white);
+    txtPPaidAmount->setPalette(plain);
 }
 
 void frmBilling::lvwFind_Click()

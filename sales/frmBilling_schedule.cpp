@@ -4,12 +4,14 @@
 #include "sales/frmBilling.h"
 
 #include "core/dialogs.h"
+#include "core/formkit.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
+#include "sales/saveso.h"
 #include "sales/schedule.h"
 #include "ui/guard.h"
 #include "ui/modal.h"
@@ -135,11 +137,20 @@ void frmBilling::cmdUpdPymt_Click()
     // Read loosely, the box would name another ticket than the order loaded.
     if (!TicketBoxHoldsAWholeNumber())
         return;
+    // The payment is the stored order's on screen: a box naming another order takes none.
+    const QString key = onScreen->BoxKey().value_or(QString());
+    if (key != onScreen->ShownKey()) {
+        // A ticket holding no order takes no payment, as ever, and says nothing.
+        if (!key.isEmpty() && core::TicketHoldsOrder(*core::gDB, key.toInt()))
+            ui::MsgBox(onScreen->HoldsAnother(key), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        return;
+    }
     ui::WaitCursor hourglass;
     OrderScreen s = ReadScreen();
     bool saved = false;
     try {
-        saved = sales::cmdUpdPymt_Click(*core::gDB, m_settings, s, state);
+        if (!core::TellRefusal([&] { saved = sales::cmdUpdPymt_Click(*core::gDB, m_settings, s, state); }))
+            return;
     } catch (const core::ChangedSinceLoaded& refusal) {
         hourglass.restore();
         if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))

@@ -258,6 +258,7 @@ LoadResult LoadOrder(db::Database& d, OrderSettings& settings, OrderScreen& s, O
             st.mLoadedPaidAmt = o.txtPPaidAmount.ValueOr(0);
             st.mLoadedTotal = loadedTotal;
             st.msLoadedStamp = stamp;
+            st.loadedTicket = soNo;
             st.msSkipType = o.cboSType.toUpper();
             st.mbPmtTypePicked = false;
             st.shownOrder = o;
@@ -300,6 +301,7 @@ LoadResult DuplicateOrder(db::Database& d, OrderSettings& settings, OrderScreen&
     copyState.mLoadedPaidAmt = freshState.mLoadedPaidAmt;
     copyState.mLoadedTotal = freshState.mLoadedTotal;
     copyState.msLoadedStamp = freshState.msLoadedStamp;
+    copyState.loadedTicket = freshState.loadedTicket;
     DefaultCollectionDate(settings, copy, copyState);
     // A new order, but its customer's boxes are those the order held: only what the user changes
     // of them reaches the customer.

@@ -238,6 +238,7 @@ struct OrderState {
     double mLoadedPaidAmt = 0;
     double mLoadedTotal = 0;
     QString msLoadedStamp; // core::OrderStamp of the stored order on screen, "" for none
+    int32_t loadedTicket = 0; // the ticket of the stored order on screen, 0 for none
     QString msSkipType; // skip type last applied (upper case)
     int16_t miHirePeriod = 0; // days, of the skip type chosen
     QString msDefPaymentType; // "#Global" DefPaymentType, read at load

@@ -3,11 +3,13 @@
 #include "core/dates.h"
 #include "core/dbhelpers.h"
 #include "core/globals.h"
+#include "core/notice.h"
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/settings.h"
 #include "core/storedstamp.h"
 #include "core/text.h"
+#include "core/ticketbox.h"
 #include "customers/custdata.h"
 #include "db/db.h"
 #include "refdata/vat.h"
@@ -111,20 +113,13 @@ void keepUnshownLorry(db::Database& d, db::Recordset& rs, const char* column, co
         rs[QLatin1String(column)] = stored;
 }
 
-// Whether the ticket's row holds an order: stored, and not retired for reuse.
-bool holdsOrder(db::Database& d, int32_t ticket)
-{
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT Cleared, Active FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
-    return !rs->Eof() && !IsRetiredOrder(*rs);
-}
-
 SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st)
 {
     // A form holding no loaded order never writes over a stored one. A number typed into the box
     // that another station's new order has taken since names somebody else's order: this one
     // gets a ticket of its own, and the user is told its number.
     int32_t takenTicket = 0;
-    if (st.mbNewOrder && s.txtBTicket > 0 && holdsOrder(d, s.txtBTicket)) {
+    if (st.mbNewOrder && s.txtBTicket > 0 && TicketHoldsOrder(d, s.txtBTicket)) {
         takenTicket = s.txtBTicket;
         s.txtBTicket = 0;
     }
@@ -132,10 +127,12 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     if (s.txtBTicket > 0)
         if (const core::Notice refusal = refdata::OrderKindRefusal(d, refdata::OrderForm::SalesOrders, s.txtBTicket); !refusal.empty())
             throw core::Refused(refusal);
-    // An order on screen is saved only over the row it was loaded from: another station's save
-    // in between (an invoice run, a collection) refuses this one before anything is written.
+    // An order on screen is saved only over the row it was loaded from: a ticket box naming
+    // another ticket writes nothing, and another station's save in between (an invoice run, a
+    // collection) refuses this one before anything is written.
     if (!st.mbNewOrder) {
         const int32_t asked = s.txtBTicket;
+        RefuseAnotherTicket(d, st, asked);
         RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, asked), QStringLiteral("Ticket %1").arg(asked));
         const int64_t invNo = d.Value(QStringLiteral("SELECT InvNo FROM So WHERE SoNo = ?"), {vb::Variant(asked)}, vb::Variant(0)).toLong();
         if (invNo > 0 && vb::Val(GetOptFrom(d, QStringLiteral("#Global"), QStringLiteral("EditTicket"))) == 0)
@@ -239,6 +236,7 @@ SaveOutcome saveUnderLock(db::Database& d, const OrderSettings& settings, OrderS
     st.mLoadedTotal = s.txtGTotal.ValueOr(0);
     st.mLoadedPaidAmt = s.txtPPaidAmount.ValueOr(0);
     st.msLoadedStamp = OrderStamp(d, ticket);
+    st.loadedTicket = ticket;
     st.shownOrder = s;
     st.shownCustomer = s;
     out.notice = QStringLiteral("Saved!");
@@ -467,6 +465,16 @@ bool IsRetired(db::Recordset& rs)
     return core::IsRetiredOrder(rs);
 }
 
+void RefuseAnotherTicket(db::Database& d, const OrderState& st, int32_t asked)
+{
+    if (st.mbNewOrder || st.loadedTicket == 0 || st.loadedTicket == asked)
+        return;
+    const QString why = asked > 0 && TicketHoldsOrder(d, asked)
+        ? core::TicketHoldsAnotherOrder(asked)
+        : QStringLiteral("The ticket box does not name the order on screen (ticket %1), so it was not saved.").arg(st.loadedTicket);
+    throw core::Refused(core::Notice(why, ui::vbExclamation, QStringLiteral("Sales Orders")));
+}
+
 bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st, QString* refusal)
 {
     if (refusal)
@@ -493,9 +501,9 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
     if (invNo > 0)
         return refuse(QStringLiteral("Ticket %1 is on invoice %2 and can not be cleared.").arg(ticket).arg(invNo));
     // Otherwise it works from the order as stored, and only when it is what the form loaded: a
-    // form holding no loaded order never retires one (a number typed ahead that another station's
-    // order has taken since).
-    if (st.mbNewOrder)
+    // form holding no loaded order, or another one, never retires it (a number typed ahead that
+    // another station's order has taken since, another ticket typed over the order shown).
+    if (st.mbNewOrder || (st.loadedTicket != 0 && st.loadedTicket != ticket))
         return refuse(QStringLiteral("Ticket %1 is not the order on screen, so it was not cleared. Load it first to clear it.").arg(ticket));
     RefuseIfChanged(st.msLoadedStamp, OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
 

@@ -66,5 +66,8 @@ bool ClearTicket(db::Database& d, const OrderSettings& settings, OrderScreen& s,
 
 // Whether the current row of an So recordset is a retired ticket (Cleared "Y", Active 0).
 bool IsRetired(db::Recordset& rs);
+// Refuses (core::Refused, nothing written) the save of a stored order on screen whose ticket box
+// names another ticket: another order is never written over, and no new one is made unasked.
+void RefuseAnotherTicket(db::Database& d, const OrderState& st, int32_t asked);
 
 } // namespace sales

@@ -11,6 +11,7 @@
 #include "refdata/products.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
+#include "sales/saveso.h"
 #include "vb/vb.h"
 
 namespace sales {
@@ -123,6 +124,7 @@ bool cmdUpdPymt_Click(db::Database& d, const OrderSettings& settings, OrderScree
                                   {vb::Variant(ticket)});
         if (!rs->Eof()) {
             // Only over the order as it was loaded; the balance moves from what is stored.
+            RefuseAnotherTicket(d, st, ticket);
             if (!st.mbNewOrder)
                 core::RefuseIfChanged(st.msLoadedStamp, core::OrderStamp(d, ticket), QStringLiteral("Ticket %1").arg(ticket));
             const refdata::OrderOwing before = refdata::StoredOrderOwing(d, ticket);

@@ -138,12 +138,22 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
     open();
     for (const QString& name : TicketEditControls())
         m_edits.push_back(findChild<QWidget*>(name));
-    m_unsaved = new UnsavedChanges(this, m_edits, [this] { return saveShown() != 0; },
-                                   QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"));
-    m_unsaved->Remember();
+    // What a save stores: the entry's bound boxes but those declared no edit of the ticket, and
+    // the tariff list the screen fills itself.
+    std::vector<const QWidget*> notEdits;
+    for (const NotAnEdit& n : TicketControlsNotEdits())
+        notEdits.push_back(findChild<QWidget*>(QLatin1String(n.control)));
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"), QStringLiteral("Ticket"), QStringLiteral("ticket")},
+        [this, notEdits] { return m_form->Values(notEdits) + RecordOnScreen::ValuesOf({cboTippChrg}); });
+    m_shown->SetSave([this] { return saveShown() != 0; });
+    m_shown->RememberNew();
 }
 
-frmTipping::~frmTipping() = default;
+frmTipping::~frmTipping()
+{
+    m_shown.reset();
+}
 
 // ---- Controls ------------------------------------------------------------------------------------
 
@@ -522,7 +532,7 @@ void frmTipping::wire()
     ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this] { LoadTicket(); });
     ui::Connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearEntry(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     ui::Connect(cmdTTmpIn, &QPushButton::clicked, this, [this] { cmdTTmpIn_Click(); });
     ui::Connect(cmdDateLUp, &QPushButton::clicked, this, [this] { pickDate(txtDate, false); });
@@ -941,8 +951,15 @@ void frmTipping::ClearEntry()
     state.mNettEdited = false;
     state.mTotalEdited = false;
     state.mStoredStamp.clear();
-    if (m_unsaved)
-        m_unsaved->Remember();
+    mSavedProducer.clear();
+    if (m_shown)
+        m_shown->RememberNew();
+}
+
+void frmTipping::cmdClear_Click()
+{
+    if (m_shown->MayReplace(QStringLiteral("start a new ticket")))
+        ClearEntry();
 }
 
 void frmTipping::ApplyPrintDefaults()
@@ -1046,18 +1063,62 @@ void frmTipping::chkGoodsOut_Click()
         return;
     showDirectionColours();
     showTemplate(mTmpl[size_t(direction())]);
-    if ((optIn->isChecked() && chkGoodsOut->isChecked()) || (optOut->isChecked() && !chkGoodsOut->isChecked()))
+    if ((optIn->isChecked() && chkGoodsOut->isChecked()) || (optOut->isChecked() && !chkGoodsOut->isChecked())) {
+        if (!directionMayClear()) {
+            // No: the ticket keeps its direction.
+            m_settingOptions = true;
+            chkGoodsOut->setChecked(!chkGoodsOut->isChecked());
+            m_settingOptions = false;
+            return;
+        }
+        m_clearAgreed = true;
         optBoth->setChecked(true);
+        m_clearAgreed = false;
+    }
+}
+
+bool frmTipping::showsSavedTicket() const
+{
+    return lblTicketNo->text().compare(QLatin1String("New"), Qt::CaseInsensitive) != 0;
+}
+
+bool frmTipping::directionMayClear()
+{
+    if (m_settingOptions || m_clearAgreed || !showsSavedTicket())
+        return true;
+    return m_shown->MayReplace(QStringLiteral("start a new ticket"));
+}
+
+void frmTipping::restoreDirection()
+{
+    m_settingOptions = true;
+    QRadioButton* options[] = {optIn, optOut, optBoth};
+    if (m_listChoice >= 0) {
+        options[m_listChoice]->setChecked(true);
+    } else {
+        for (QRadioButton* o : options) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
+    }
+    m_settingOptions = false;
 }
 
 void frmTipping::optDirection_Click(int which)
 {
+    if (!directionMayClear()) {
+        // No: the ticket stays, with the direction and the list it was shown with.
+        restoreDirection();
+        return;
+    }
+    m_listChoice = which;
     if (which == 0)
         chkGoodsOut->setChecked(false);
     else if (which == 1)
         chkGoodsOut->setChecked(true);
     ListTickets();
-    if (lblTicketNo->text().compare(QLatin1String("New"), Qt::CaseInsensitive) != 0 && !m_settingOptions)
+    if (showsSavedTicket() && !m_settingOptions)
         ClearEntry();
     if (which < 2) {
         const size_t d = size_t(which);
@@ -1200,8 +1261,31 @@ void frmTipping::LoadTicket()
     QTreeWidgetItem* row = lvw->currentItem();
     if (!row)
         return;
+    const int32_t number = int32_t(vb::Val(row->data(0, Qt::UserRole).toString()));
+    // The ticket on screen already: typing on it stays, and nothing is asked; with nothing typed
+    // it shows as stored now.
+    if (QString::number(number) == m_shown->ShownKey()) {
+        if (!m_shown->Changed())
+            showStoredTicket(number);
+        return;
+    }
+    if (!m_shown->MayReplace(QStringLiteral("load ticket %1").arg(number))) {
+        selectShownRow();
+        return;
+    }
     // The direction's reaction may switch the list to Both; the ticket being loaded stays.
-    showStoredTicket(int32_t(vb::Val(row->data(0, Qt::UserRole).toString())));
+    showStoredTicket(number);
+}
+
+void frmTipping::selectShownRow()
+{
+    QTreeWidgetItem* shown = nullptr;
+    for (int i = 0; i < lvw->topLevelItemCount() && !shown; ++i)
+        if (QString::number(ticketNumberOf(lvw->topLevelItem(i)->text(0))) == m_shown->ShownKey())
+            shown = lvw->topLevelItem(i);
+    lvw->setCurrentItem(shown);
+    if (!shown)
+        lvw->clearSelection();
 }
 
 bool frmTipping::refusedAsChanged(const SaveResult& r)
@@ -1228,6 +1312,10 @@ void frmTipping::showStoredTicket(int32_t number)
     state.mNettEdited = false;
     state.mTotalEdited = false;
     state.mLastTariff = t->entry.cboTippChrg.toUpper();
+    // Nothing of the ticket shown before: its waste code (a code left as it is keeps the
+    // ticket's hazards) and the producer it exempted.
+    state.mLastMatCode = t->entry.cboMatCode;
+    mSavedProducer.clear();
     txt1stWeight->setToolTip(t->txt1stWeightTip);
     txt2ndWeight->setToolTip(t->txt2ndWeightTip);
     txtBal->setText(t->txtBal);
@@ -1236,8 +1324,8 @@ void frmTipping::showStoredTicket(int32_t number)
     for (int i = 0; i < lvw->topLevelItemCount(); ++i)
         if (ticketNumberOf(lvw->topLevelItem(i)->text(0)) == number)
             lvw->setCurrentItem(lvw->topLevelItem(i));
-    if (m_unsaved)
-        m_unsaved->Remember();
+    m_shown->Remember();
+    m_shown->RememberKey(QString::number(number));
 }
 
 int32_t frmTipping::saveShown()

@@ -24,7 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace core {
-class UnsavedChanges;
+class RecordOnScreen;
 template <class Rec>
 class RecordForm;
 }
@@ -42,7 +42,7 @@ public:
 
     // The entry area as a value, and back.
     TicketEntry Entry() const;
-    // The controls whose change the unsaved-changes question counts.
+    // The controls whose change counts as typing not saved.
     const std::vector<QWidget*>& EditControls() const { return m_edits; }
     void ShowEntry(const TicketEntry& e);
 
@@ -156,6 +156,15 @@ private:
     bool refusedAsChanged(const SaveResult& r);
     void showStoredTicket(int32_t number);
     void unitChosen();
+    // Clear: a new ticket, asked first when typing not saved would go.
+    void cmdClear_Click();
+    bool showsSavedTicket() const;
+    // Whether a direction chosen may empty the saved ticket on screen (the choice clears it):
+    // asked when typing would go.
+    bool directionMayClear();
+    // The direction option chosen before, chosen again (No to the question).
+    void restoreDirection();
+    void selectShownRow();
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdTTmpIn_Click();
@@ -166,9 +175,13 @@ private:
 
     bool m_clearing = false;
     bool m_settingOptions = false;
+    bool m_clearAgreed = false; // the question was answered Yes: the direction's clear asks no more
+    int m_listChoice = -1; // the direction option chosen: 0 In, 1 Out, 2 Both, -1 none
     std::vector<QWidget*> m_edits; // TicketEditControls, found
-    core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with an entry unsaved
     std::unique_ptr<core::RecordForm<TicketEntry>> m_form; // the entry's boxes, by its declaration
+    // The ticket on screen: what its save stores as loaded, saved or emptied, its number, the
+    // question before typing is replaced or the screen closes.
+    std::unique_ptr<core::RecordOnScreen> m_shown;
 };
 
 // Opens the screen maximised in the main window, or brings the open one forward.

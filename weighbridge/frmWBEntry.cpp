@@ -8,9 +8,11 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/ticketbox.h"
+#include "core/orderrow.h"
 #include "printing/dispatch.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
+#include "refdata/lookups.h"
 #include "refdata/vat.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -247,7 +249,7 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     });
     ui::Connect(chkCharges, &QCheckBox::clicked, this, [this] { ChargesState(); });
     ui::Connect(chkDocChrg, &QCheckBox::clicked, this, [this] { SetDocChargeState(); });
-    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { ClearWBEntry(); });
+    ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { SaveWBEntry(); });
     ui::Connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintWBEntry(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { CloseForm(this); });
@@ -279,16 +281,19 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
         c->setEditText(QString());
     }
     ChargesState();
-    m_unsaved = new UnsavedChanges(this,
-                                   {cboCuRef, cboPrBand, cboSType, txtSDelDt, txtVReg, txtOp, cboSW_0, txtSTareWeight,
-                                    txtSLadenWeight, chkPaid, txtSFreeText, chkDocChrg, cboVATCd, txtNet, txtVAT,
-                                    cboDCVatCd, txtDCNet, txtDCVAT},
-                                   [this] { return SaveWBEntry(); }, QStringLiteral("the weighbridge entry on screen"),
-                                   QStringLiteral("Weigh Bridge Entries"));
-    m_unsaved->Remember();
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the order on screen"), QStringLiteral("Weigh Bridge Entries"), QStringLiteral("Ticket"), QStringLiteral("order")},
+        [this] { return EntryStoredValues(entry()); });
+    // The ticket box names the entry a save writes; leaving it loads nothing.
+    m_shown->SetKeyBox(txtBTicket, core::TicketKeyRule(txtBTicket, [](int32_t ticket) { return TicketHoldsOrder(*gDB, ticket); }, true), {});
+    m_shown->SetSave([this] { return SaveWBEntry(); });
+    m_shown->RememberNew();
 }
 
-frmWBEntry::~frmWBEntry() = default;
+frmWBEntry::~frmWBEntry()
+{
+    m_shown.reset();
+}
 
 QString frmWBEntry::HotKey(int keyCode, int shift, bool dateKeys)
 {
@@ -333,12 +338,20 @@ WBEntry frmWBEntry::entry() const
     e.txtDCVAT = txtDCVAT->text();
     e.txtGT = txtGT->text();
     e.storedStamp = m_storedStamp;
+    e.storedTicket = m_storedTicket;
     return e;
 }
 
 void frmWBEntry::showEntry(const WBEntry& e)
 {
     txtBTicket->setText(e.txtBTicket);
+    // The customer panel shows the entry's customer, or nothing when it is not on file: never
+    // the customer shown before.
+    for (QPlainTextEdit* box : {txtCuDetails, txtCNotes})
+        box->clear();
+    txtACBal->clear();
+    txtCLimit->clear();
+    picPaidStatus->hide();
     cboCuRef->setEditText(e.cboCuRef);
     ShowCustomer();
     cboPrBand->setCurrentIndex(std::max(0, cboPrBand->findText(e.cboPrBand)));
@@ -349,6 +362,8 @@ void frmWBEntry::showEntry(const WBEntry& e)
     m_loadingWaste = true;
     cboSW_0->setEditText(e.cboSW);
     m_loadingWaste = false;
+    // The hazard mark is the entry's waste's, not that of a waste chosen before.
+    picHaz->setVisible(!e.cboSW.trimmed().isEmpty() && refdata::GetWasteDesc(*gDB, e.cboSW.trimmed()).startsWith(QLatin1Char('Y')));
     txtDesc->setPlainText(e.txtDesc);
     txtSTareWeight->setText(e.txtSTareWeight);
     txtSLadenWeight->setText(e.txtSLadenWeight);
@@ -369,6 +384,7 @@ void frmWBEntry::showEntry(const WBEntry& e)
     txtDCVAT->setText(e.txtDCVAT);
     ShowTotals();
     m_storedStamp = e.storedStamp;
+    m_storedTicket = e.storedTicket;
 }
 
 void frmWBEntry::showMessage(const QString& text, bool error)
@@ -686,7 +702,14 @@ void frmWBEntry::ClearWBEntry()
     (cboCuRef->currentText().isEmpty() ? static_cast<QWidget*>(cboCuRef) : cboSType)->setFocus();
     lblErr->clear();
     m_storedStamp.clear();
-    m_unsaved->Remember();
+    m_storedTicket = 0;
+    m_shown->RememberNew();
+}
+
+void frmWBEntry::cmdClear_Click()
+{
+    if (m_shown->MayReplace(QStringLiteral("start a new entry")))
+        ClearWBEntry();
 }
 
 bool frmWBEntry::SaveWBEntry()
@@ -700,6 +723,21 @@ bool frmWBEntry::SaveWBEntry()
         focus[code - 1]->setFocus();
         return false;
     }
+    // Read loosely, the box would save a new entry ("-9") or over another ("9 OR 1=1").
+    if (!core::WholeTicketNumber(e.txtBTicket)) {
+        showMessage(core::NotAWholeTicketNumber(), true);
+        txtBTicket->setFocus();
+        return false;
+    }
+    // Only the entry on screen is saved: a box naming another stored order refuses the save, and
+    // one naming none stores the entry as a new one only when the user says so.
+    const RecordOnScreen::SaveAs as = m_shown->Target();
+    if (as == RecordOnScreen::SaveAs::Nothing)
+        return false;
+    if (as == RecordOnScreen::SaveAs::New) {
+        e.storedStamp.clear();
+        e.storedTicket = 0;
+    }
     int32_t ticket = 0;
     try {
         ticket = weighbridge::SaveWBEntry(*gDB, LoadedWBEntrySettings(), e);
@@ -708,7 +746,7 @@ bool frmWBEntry::SaveWBEntry()
         if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
             if (const auto stored = LoadWBEntry(*gDB, core::TicketNumberOf(e.txtBTicket))) {
                 showEntry(*stored);
-                m_unsaved->Remember();
+                m_shown->Remember();
             }
         }
         return false;
@@ -732,7 +770,7 @@ bool frmWBEntry::SaveWBEntry()
     showMessage(QStringLiteral("Saved!"), false);
     if (shell::frmMain* main = shell::MainWindow())
         main->setPanel(3, QStringLiteral("WB: ") + QString::number(ticket));
-    m_unsaved->Remember();
+    m_shown->Remember();
     return true;
 }
 

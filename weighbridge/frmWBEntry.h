@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class QPushButton;
 class QTreeWidget;
 
 namespace core {
-class UnsavedChanges;
+class RecordOnScreen;
 }
 
 namespace weighbridge {
@@ -90,6 +91,8 @@ public:
     void LoadWaste();
     void SearchWaste(const QString& text);
     void HideWasteList();
+    // Clear: a new entry, asked first when typing not saved would go.
+    void cmdClear_Click();
     void ClearWBEntry();
     // Saves the entry; true when saved, the stored entry then on screen.
     bool SaveWBEntry();
@@ -115,7 +118,10 @@ private:
     void pickDate();
     bool m_loadingWaste = false;
     QString m_storedStamp; // the stored entry as loaded or last saved
-    core::UnsavedChanges* m_unsaved = nullptr; // asks before the screen closes with typing unsaved
+    int32_t m_storedTicket = 0; // its ticket
+    // The entry on screen: what its save stores as last saved or emptied, the question before
+    // typing is lost, and which ticket a save writes.
+    std::unique_ptr<core::RecordOnScreen> m_shown;
 };
 
 // Shows the screen as a child of the main window, or brings the open one forward.

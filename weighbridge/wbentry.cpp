@@ -91,8 +91,9 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
         const bool retired = row && (*row)["Cleared"].toString().trimmed() == QLatin1String("Y") && (*row)["Active"].toLong() == 0;
         if (row && !retired) {
             // A screen holding no loaded entry never loaded this order, whatever its kind: the
-            // number was typed ahead and another station's order has taken it since.
-            if (e.storedStamp.isEmpty())
+            // number was typed ahead and another station's order has taken it since. One holding
+            // another entry never writes over this order either.
+            if (e.storedStamp.isEmpty() || e.storedTicket != asked)
                 throw TicketTaken(core::TicketHoldsAnotherOrder(asked));
             if (!refdata::OrderKindRefusal(d, refdata::OrderForm::WBEntry, asked).empty())
                 throw RefusedTicket(QStringLiteral("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(asked));
@@ -102,6 +103,11 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
             formerBooked = refdata::OrderOwed(d, asked);
         }
     }
+    // A screen holding a stored entry saves over that entry only: another number holding no order
+    // is no new entry unless the screen has asked (and then it holds no stored entry).
+    if (!e.storedStamp.isEmpty() && e.storedTicket != asked)
+        throw RefusedTicket(QStringLiteral("The ticket box does not name the order on screen (ticket %1), so it was not saved.")
+                                .arg(e.storedTicket));
     OrderRow order = TakeOrderRow(d, asked, entryDate(e.txtSDelDt));
     db::Recordset& rs = *order.rs;
     if (order.existing) {
@@ -191,6 +197,7 @@ int32_t saveUnderLock(db::Database& d, WBEntry& e)
     if (order.existing && entryStamp(d, ticket) != e.storedStamp)
         d.Execute(QStringLiteral("UPDATE So SET Updated = ? WHERE SoNo = ?"), {vb::Variant::fromDate(vb::Now()), vb::Variant(ticket)});
     e.storedStamp = entryStamp(d, ticket);
+    e.storedTicket = ticket;
     return ticket;
 }
 
@@ -330,6 +337,7 @@ int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e
     const int32_t ticket = saveUnderLock(d, saved);
     tx.Commit();
     e.storedStamp = saved.storedStamp;
+    e.storedTicket = saved.storedTicket;
     return ticket;
 }
 
@@ -384,7 +392,21 @@ std::optional<WBEntry> LoadWBEntry(db::Database& d, int32_t ticket)
     e.txtDCVAT = MoneyText(docVat);
     e.txtGT = MoneyText(net + vat + docNet + docVat);
     e.storedStamp = entryStamp(d, ticket);
+    e.storedTicket = ticket;
     return e;
+}
+
+QStringList EntryStoredValues(const WBEntry& e)
+{
+    auto kg = [](const QString& box) { return QString::number(std::llround(weightOf(box))); };
+    auto money = [](double amount) { return QString::number(vb::Round(amount, 2), 'f', 2); };
+    const double net = e.chkCharges ? ValMoney(e.txtNet) : 0;
+    const double docNet = e.chkCharges && e.chkDocChrg ? ValMoney(e.txtDCNet) : 0;
+    return {StorableText(e.cboCuRef.trimmed()), e.cboPrBand, e.cboSType.trimmed(), StorableText(e.txtSDelDt),
+            StorableText(e.txtSFreeText), kg(e.txtSTareWeight), kg(e.txtSLadenWeight), kg(e.txtSWasteWt),
+            StorableText(e.cboSW.trimmed()), StorableText(e.txtDesc), StorableText(e.txtVReg.trimmed()),
+            StorableText(e.txtOp.trimmed()), e.chkPaid ? QStringLiteral("1") : QStringLiteral("0"), money(net),
+            StorableText(e.cboVATCd), money(docNet), docNet != 0 ? StorableText(e.cboDCVatCd) : QString()};
 }
 
 QString NoChargeReason(double wasteKg, const QString& band, const QString& wasteRecord, bool wasteFound)

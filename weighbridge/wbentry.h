@@ -6,8 +6,9 @@
 #include "core/records.h"
 #include "refdata/customercache.h"
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -44,10 +45,18 @@ struct WBEntry {
     QString txtDCNet;
     QString txtDCVAT;
     QString txtGT;
-    // Not a box: the stamp of the stored entry as this screen loaded or last saved it ("" for
-    // none), so that a save can tell another station's change since.
+    // Not boxes: the stamp of the stored entry as this screen loaded or last saved it ("" for
+    // none), so that a save can tell another station's change since, and that entry's ticket.
     QString storedStamp;
+    int32_t storedTicket = 0;
 };
+
+// What a save stores of the entry, each value as the save reads its box, for telling whether
+// the screen shows anything else than it showed: the customer, band, type, date, comments,
+// weights in whole kilograms, waste code and description, vehicle, operator, the paid mark, and
+// the charges (nothing while Charges is unticked; the document charge only while Doc Chrg is
+// ticked). A box the screen only re-formats ("1500", "1,500") gives the same value.
+QStringList EntryStoredValues(const WBEntry& e);
 
 // The order type and status of an entry's row: a load already in, nothing left to deliver or
 // collect.
@@ -115,12 +124,14 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 // document charges replace any lines the row had. The customer's balance moves by what the
 // entry owes now less what it owed as stored (the former customer's back when it changed).
 // Refused, nothing written: a ticket box that holds no whole number (core::WholeTicketNumber),
-// on a screen holding no loaded entry a number another station's order of any kind has taken
-// since it was typed (TicketTaken), on one holding an entry a ticket of another kind
-// (RefusedTicket), or an entry another station changed since this screen loaded it
-// (ChangedElsewhere). A text longer
+// a number another station's order of any kind has taken since it was typed on a screen holding
+// no loaded entry, or an order other than the entry a screen holds (TicketTaken), a ticket of
+// another kind (RefusedTicket), a box naming no entry over one loaded (RefusedTicket: the screen
+// asks before it saves that as a new entry), or an entry another station changed since this
+// screen loaded it (ChangedElsewhere). A text longer
 // than its column is refused by the database with the column's name. Returns the ticket
-// number, which the caller puts into the ticket box, and sets e.storedStamp to the entry saved.
+// number, which the caller puts into the ticket box, and sets e.storedStamp and e.storedTicket to
+// the entry saved.
 class RefusedTicket : public std::exception {
 public:
     explicit RefusedTicket(QString message) : m_message(std::move(message)), m_bytes(m_message.toUtf8()) {}

@@ -312,7 +312,8 @@ TEST_P(BillingButtonsTestBoth, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
     EXPECT_EQ(f.txtBCustRef->text(), "SOMEONE");
     EXPECT_EQ(GetOpt("#Global", "B4_Cfg"), "Ali&gn;Boss;0;1;0;0;0;0;0");
     answer(" Boss ");
-    f.cmdB_Click(4); // clears the form
+    modals.expectMsg("Discard them and start a new order ?", ui::vbYes, "Corvane: Sales Orders");
+    f.cmdB_Click(4); // clears the form, the reference typed given up at Yes
     EXPECT_EQ(f.txtBCustRef->text(), "");
     const ButtonDef stored = ParseButtonDef(GetOpt("#Global", "B4_Cfg"));
     EXPECT_TRUE(stored.password.startsWith("$argon2id$")) << stored.password.toStdString();
@@ -320,6 +321,7 @@ TEST_P(BillingButtonsTestBoth, PasswordsAreTypedMaskedAndAnOldOneBecomesAHash)
     // The form open since then asks against the hash too.
     f.txtBCustRef->setText("AGAIN");
     answer("Boss");
+    modals.expectMsg("Discard them and start a new order ?", ui::vbYes, "Corvane: Sales Orders");
     f.cmdB_Click(4);
     EXPECT_EQ(f.txtBCustRef->text(), "");
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();

@@ -148,8 +148,11 @@ TEST_P(BillingFindTestBoth, FindersThatFindNothingOrSeveral)
     EXPECT_EQ(notice(f), "Not Found !");
     EXPECT_EQ(f.txtBCompany->text(), "");
 
-    // A customer reference with a quote, a deleted customer: not found, nothing written.
+    // A customer reference with a quote, a deleted customer: not found, nothing written. Cancel
+    // over the reference typed asks before it empties the form.
     for (const char* ref : {"O'BRIEN", "GONE1"}) {
+        if (QString(ref) == "GONE1")
+            modals.expectMsg("Discard them and start a new order ?", ui::vbYes, "Corvane: Sales Orders");
         userClick(f.cmdB[5]);
         f.txtBCustRef->setText(ref);
         leave(f.txtBCustRef);
@@ -172,34 +175,46 @@ TEST_P(BillingFindTestBoth, TheTicketBox)
 
     struct Case {
         const char* typed;
-        const char* notice;
+        const char* notice; // "" for none
+        const char* box; // the message box, "" for none
     };
-    const Case bad[] = {{"12a", "Ticket Number must be a whole number !"}, {"abc", "Ticket Number must be a whole number !"},
-                        {"99999", "Ticket 99999 Not Found !"}, {"99,999", "Ticket 99999 Not Found !"}};
+    const Case bad[] = {{"12a", "", "Ticket Number must be a whole number !"},
+                        {"abc", "", "Ticket Number must be a whole number !"},
+                        {"99999", "Ticket 99999 Not Found !", ""},
+                        {"99,999", "Ticket 99999 Not Found !", ""}};
     for (const Case& c : bad) {
+        SCOPED_TRACE(c.typed);
+        f.lblBNotice->clear();
+        if (*c.box)
+            modals.expectMsg(c.box, ui::vbOK, "Corvane: Sales Orders", ui::vbExclamation);
         f.txtBTicket->setText(c.typed);
         leave(f.txtBTicket);
-        EXPECT_EQ(notice(f), c.notice) << c.typed;
-        EXPECT_EQ(f.txtBCustRef->text(), "") << c.typed;
+        EXPECT_EQ(notice(f), c.notice);
+        EXPECT_EQ(f.txtBCustRef->text(), "");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     EXPECT_EQ(count("So"), orders);
 
     f.txtBTicket->setText(QString::number(ticket));
     leave(f.txtBTicket);
     EXPECT_EQ(f.txtBCustRef->text(), "ACME01");
-    // Left again without an edit: reloaded without a question.
+    // Left again, with the order's own number, with or without an edit: nothing is asked or
+    // read again.
     leave(f.txtBTicket);
-    // With an edit: asked first; No keeps the edit, Yes reloads the stored order.
     f.txtBContactName->setText("Edited");
-    modals.expectMsg("Discard them and load ticket", ui::vbNo, "Sales Orders");
     leave(f.txtBTicket);
     EXPECT_EQ(f.txtBContactName->text(), "Edited");
-    modals.expectMsg("Discard them and load ticket", ui::vbYes, "Sales Orders");
-    leave(f.txtBTicket);
-    EXPECT_EQ(f.txtBContactName->text(), "Ann Other");
 
-    // An order whose customer row has gone loads with a message; nothing is written.
+    // Another order over the edit: asked first; No keeps the edit and the box, Yes loads it. An
+    // order whose customer row has gone loads with a message; nothing is written.
     db().Execute("INSERT INTO So (SoNo, CuRef, BAdr, Active) VALUES (900, 'LOST1', '1 Lane', 900)");
+    modals.expectMsg("The changes to the order on screen are not saved !\r\nDiscard them and load ticket 900 ?", ui::vbNo,
+                     "Corvane: Sales Orders", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+    f.txtBTicket->setText("900");
+    leave(f.txtBTicket);
+    EXPECT_EQ(f.txtBContactName->text(), "Edited");
+    EXPECT_EQ(f.txtBTicket->text(), QString::number(ticket));
+    modals.expectMsg("Discard them and load ticket 900 ?", ui::vbYes, "Corvane: Sales Orders");
     modals.expectMsg("Customer 'LOST1' of ticket 900 is not in the customer list !", ui::vbOK, "Sales Orders");
     f.txtBTicket->setText("900");
     leave(f.txtBTicket);
@@ -224,11 +239,11 @@ TEST_P(BillingFindTestBoth, SaveRefusalsWriteNothing)
         {"", "1 Lane", "No Customer Reference !\r\nDetails NOT Saved !"},
     };
     for (const Case& c : cases) {
-        userClick(f.cmdB[5]);
-        f.txtBCustRef->setText(c.ref);
-        f.txtBAddress1->setText(c.address1);
+        frmBilling g;
+        g.txtBCustRef->setText(c.ref);
+        g.txtBAddress1->setText(c.address1);
         modals.expectMsg(c.message, ui::vbOK, "Sales Orders", ui::vbExclamation);
-        f.cmdB_Click(0);
+        g.cmdB_Click(0);
     }
     EXPECT_EQ(count("So"), 0);
     EXPECT_EQ(count("Customers", "CuRef = 'X1'"), 0);
@@ -236,6 +251,8 @@ TEST_P(BillingFindTestBoth, SaveRefusalsWriteNothing)
     // An invoiced ticket cannot be saved or cleared unless EditTicket allows it.
     const int32_t ticket = takeOrder(f, "ACME01");
     db().Execute("UPDATE So SET InvNo = 912 WHERE SoNo = ?", {ticket});
+    userClick(f.cmdB[5]);
+    f.txtBTicket->setText(QString::number(ticket));
     leave(f.txtBTicket);
     EXPECT_EQ(f.lblPInvNo->text(), "912");
     f.txtBContactName->setText("Not saved");
@@ -280,15 +297,14 @@ TEST_P(BillingFindTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
         f.txtBTicket->setText(QString::number(ticket));
         leave(f.txtBTicket);
         f.txtBContactName->setText("Not to be saved");
+        modals.expectMsg("Ticket Number must be a whole number !", ui::vbOK, "Corvane: Sales Orders", ui::vbExclamation);
         f.txtBTicket->setText(typed);
         leave(f.txtBTicket);
-        EXPECT_EQ(notice(f), "Ticket Number must be a whole number !");
         modals.expectMsg("Ticket Number must be a whole number !", ui::vbOK, "Sales Orders", ui::vbExclamation);
         f.cmdB_Click(c.button);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(f.txtBTicket->text(), typed);
-        modals.expectMsg("The changes to the order on screen are not saved", ui::vbYes, "Sales Orders");
     }
     f.txtBTicket->setText(QString::number(ticket));
     leave(f.txtBTicket);
@@ -443,7 +459,7 @@ TEST_P(BillingFindTestBoth, ExchangePreviousOrdersAndAddresses)
     userClick(f.cmdBExchange);
     EXPECT_EQ(f.txtBExchSO->text(), QString::number(first));
 
-    // Previous orders: the first order reopened.
+    // Previous orders: the first order reopened, the exchange chosen above discarded at Yes.
     modals.expectForm("frmSO", [&](QDialog* d) {
         auto* l = d->findChild<QTreeWidget*>("lvw");
         for (int i = 0; i < l->topLevelItemCount(); ++i)
@@ -452,6 +468,7 @@ TEST_P(BillingFindTestBoth, ExchangePreviousOrdersAndAddresses)
         d->findChild<QPushButton*>("cmdOK")->click();
         return 1;
     });
+    modals.expectMsg(QStringLiteral("Discard them and load ticket %1 ?").arg(first), ui::vbYes, "Corvane: Sales Orders");
     userClick(f.cmdBPrevOrd);
     EXPECT_EQ(f.txtBTicket->text(), QString::number(first));
 

@@ -581,27 +581,26 @@ TEST_P(BillingRulesTestBoth, PaymentSavedAloneFromTheForm)
     db().Execute("INSERT INTO Customers (CuRef, Account, Bal) VALUES ('ACC1', True, 500)");
     db().Execute("INSERT INTO So (SoNo, CuRef, Active, PaidAmt, PmtStatus) VALUES (41, 'ACC1', 41, 0, 5)");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Net, VATAmt) VALUES (41, 1, 'S', 100, 20)");
+    ui::ScriptedModals none;
     frmBilling f;
+    f.txtBTicket->setText("41");
+    f.EnableOrderButtons();
+    EXPECT_FALSE(f.cmdUpdPymt->isEnabled()); // not stored yet as far as the form knows
+    leave(f.txtBTicket);
+    ASSERT_TRUE(f.cmdUpdPymt->isEnabled());
     OrderScreen s = f.ReadScreen();
-    s.txtBTicket = 41;
-    s.txtBCustRef = "ACC1";
-    s.txtGTotal = 120.00;
+    EXPECT_EQ(s.txtGTotal.ValueOr(0), 120.00);
     s.chkPPaid = true;
     s.txtPPaidAmount = 120.00;
     s.cboPmtStatus = 4;
     f.ShowScreen(s);
-    f.EnableOrderButtons();
-    EXPECT_FALSE(f.cmdUpdPymt->isEnabled()); // not stored yet as far as the form knows
-    f.state.mbNewOrder = false;
-    f.state.msLoadedStamp = core::OrderStamp(db(), 41); // as loading the order leaves it
-    f.EnableOrderButtons();
-    ASSERT_TRUE(f.cmdUpdPymt->isEnabled());
     f.cmdUpdPymt->click();
     EXPECT_EQ(f.lblBNotice->text(), "Payment Details Updated!");
     EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = 41").toDouble(), 120);
     EXPECT_EQ(scalar("SELECT PmtStatus FROM So WHERE SoNo = 41").toInt(), 25);
     EXPECT_DOUBLE_EQ(scalar("SELECT Bal FROM Customers WHERE CuRef = 'ACC1'").toDouble(), 380);
     EXPECT_EQ(f.lblPBalance->text(), "380");
+    EXPECT_TRUE(none.ok() && none.allConsumed()) << none.report().toStdString();
 }
 
 TEST_P(BillingRulesTestBoth, OrderButtonsKeepTheUsersRights)

@@ -119,10 +119,12 @@ TEST_P(OrderFormTestBoth, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxL
         bool gone; // the window closed (or the form cleared, for Esc)
         bool saved;
     };
+    // Esc empties the form: it asks whether to discard the edits (No keeps them); closing asks
+    // whether to save them first.
     const Case cases[] = {
-        {"Esc", ui::vbCancel, false, false},     {"Close", ui::vbCancel, false, false},
-        {"close box", ui::vbCancel, false, false}, {"Esc", ui::vbNo, true, false},
-        {"Close", ui::vbNo, true, false},         {"close box", ui::vbYes, true, true},
+        {"Esc", ui::vbNo, false, false},           {"Close", ui::vbCancel, false, false},
+        {"close box", ui::vbCancel, false, false}, {"Esc", ui::vbYes, true, false},
+        {"Close", ui::vbNo, true, false},          {"close box", ui::vbYes, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.how) + " answered " + std::to_string(c.answer));
@@ -131,12 +133,16 @@ TEST_P(OrderFormTestBoth, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxL
         sub->show();
         const int32_t ticket = takeOrder(*f, "ESC01", true);
         ASSERT_GT(ticket, 0);
-        EXPECT_FALSE(f->unsaved->Changed()); // just saved
+        EXPECT_FALSE(f->onScreen->Changed()); // just saved
         f->txtBNotes->setPlainText("Behind the gate");
         ui::ScriptedModals modals;
-        modals.expectMsg("The changes to the order on screen are not saved !", c.answer, "Corvane: Sales Orders",
-                         ui::vbYesNoCancel | ui::vbQuestion);
         const QString how = c.how;
+        if (how == "Esc")
+            modals.expectMsg("The changes to the order on screen are not saved !\r\nDiscard them and start a new order ?", c.answer,
+                             "Corvane: Sales Orders", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        else
+            modals.expectMsg("The changes to the order on screen are not saved !\r\nSave them first ?", c.answer,
+                             "Corvane: Sales Orders", ui::vbYesNoCancel | ui::vbQuestion);
         if (how == "Esc")
             escIn(f->txtBContactName);
         else if (how == "Close")
@@ -152,7 +158,7 @@ TEST_P(OrderFormTestBoth, EditsNotSavedAreAskedAboutBeforeEscCloseOrTheCloseBoxL
             EXPECT_EQ(!sub->isVisible(), c.gone);
         }
         if (sub->isVisible()) {
-            f->unsaved->Remember();
+            f->onScreen->Remember();
             sub->close();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -204,7 +210,7 @@ TEST_P(OrderFormTestBoth, StoredAddressesComeBackByteForByte)
         // The order loaded again and saved with no edit.
         userClick(f.cmdB[5]);
         loadTicket(f, ticket);
-        EXPECT_FALSE(f.unsaved->Changed());
+        EXPECT_FALSE(f.onScreen->Changed());
         userClick(f.cmdB[0]);
         check(ticket);
         EXPECT_TRUE(modals.ok()) << modals.report().toStdString();
@@ -298,7 +304,7 @@ TEST_P(OrderFormTestBoth, ASaveShowsTheOrderAsStored)
     EXPECT_EQ(ValMoney(f.lblPBalance->text()), 276);
     EXPECT_FALSE(f.lblUpdCre->text().isEmpty());
     EXPECT_EQ(f.findChild<QLabel*>("lblBNotice")->text(), "Saved!");
-    EXPECT_FALSE(f.unsaved->Changed());
+    EXPECT_FALSE(f.onScreen->Changed());
 }
 
 TEST_P(OrderFormTestBoth, WeightsAreStoredAsTheWholeKilogramsTyped)

@@ -25,6 +25,7 @@
 #include "sys/system.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +138,29 @@ protected:
         QTreeWidgetItem* item = f.lvw->topLevelItem(row);
         f.lvw->setCurrentItem(item);
         emit f.lvw->itemClicked(item, 0);
+    }
+    // A goods-in ticket of today for ACME stored by the ticket save, with what more gives it: its
+    // number.
+    int32_t storedTicket(const std::function<void(TicketEntry&)>& more)
+    {
+        TicketEntry e;
+        e.txtDate = QDate::currentDate().toString("dd/MM/yyyy");
+        e.cboPartRef = "ACME";
+        e.txt1stWeight = "12,340";
+        e.txt2ndWeight = "4,120";
+        e.txtNettWeight = "8,220";
+        more(e);
+        TicketState st;
+        return SaveTicket(db(), "WB1", e, st).ticketNo;
+    }
+    // The screen closed without keeping what it holds, and gone.
+    static void closeScreen(QPointer<frmTipping>& f)
+    {
+        ui::ScriptedModals closing;
+        closing.expectMsg(QString(), ui::vbNo);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete f.data();
     }
 
     // A goods-in ticket as the operator enters it: the weights, ACME, the lorry, the waste by its
@@ -455,7 +479,14 @@ TEST_P(TippingTestBoth, ClearReturnsToANewGoodsInTicket)
     f.SetUnitCaptions();
     typeCombo(f.cboRegNo, "XY1");
     f.cboTippChrg->setCurrentIndex(-1);
-    testsupport::click(&f, "cmdClear");
+    {
+        // The saved ticket's registration and tariff were changed: Clear asks before it empties.
+        ui::ScriptedModals modals;
+        modals.expectMsg("The changes to the ticket on screen are not saved !\r\nDiscard them and start a new ticket ?", ui::vbYes,
+                         "Corvane: Tipping", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        testsupport::click(&f, "cmdClear");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
     EXPECT_EQ(f.lblTicketNo->text(), "New");
     EXPECT_FALSE(f.chkGoodsOut->isChecked());
     EXPECT_TRUE(f.cboRegNo->currentText().isEmpty());
@@ -550,12 +581,169 @@ TEST_P(TippingTestBoth, ClosingWithAnUnsavedTicketAsks)
     }
     QPointer<frmTipping> f = new frmTipping;
     type(f->txt1stWeight, "500");
-    testsupport::click(f, "cmdClear");
+    {
+        ui::ScriptedModals clear;
+        clear.expectMsg(question + "\r\nDiscard them and start a new ticket ?", ui::vbYes);
+        testsupport::click(f, "cmdClear");
+        EXPECT_TRUE(clear.ok() && clear.allConsumed()) << clear.report().toStdString();
+    }
     ui::ScriptedModals none;
     testsupport::click(f, "cmdClose");
     EXPECT_TRUE(none.ok()) << none.report().toStdString();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.isNull());
+}
+
+// Each way of putting another ticket on screen or emptying it asks once when typing would go,
+// and only then: a click on another ticket of the list, Edit or Space on another, Clear, a
+// direction chosen (or Goods Out ticked) while a saved ticket is shown. No keeps the ticket and
+// the typing, and the list, direction and box as they were; the ticket on screen clicked again
+// asks nothing and keeps the typing.
+TEST_P(TippingTestBoth, ReplacingTheTicketAsksOnceOnlyForAnother)
+{
+    using namespace testsupport;
+    SetOpt("WB1", "ListType", "1");
+    auto stored = [&](const QString& comments) {
+        return storedTicket([&](TicketEntry& e) {
+            e.cboRegNo = "AB12 CDE";
+            e.txtComments = comments;
+        });
+    };
+    const int32_t first = stored("First"), second = stored("Second");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, first);
+    const QString secondKey = QString::number(second);
+    const auto discard = [](const QString& load) {
+        return "The changes to the ticket on screen are not saved !\r\nDiscard them and " + load + " ?";
+    };
+    struct Case {
+        const char* name;
+        bool typing; // the comments typed over first
+        std::function<void(frmTipping&)> way;
+        QString question; // "" for none
+        int answer;
+        QString ticket; // the ticket shown after ("New" for none)
+        QString comments; // what the comments box shows after
+        bool goodsOut = false; // the Goods Out box after
+        const char* option = "optIn"; // the direction option chosen after
+    };
+    const auto otherRow = [&](frmTipping& f) { clickLine(f.lvw, rowOf(f, second)); };
+    const auto tickGoodsOut = [](frmTipping& f) {
+        focusOn(f.chkGoodsOut);
+        pressKey(Qt::Key_Space);
+    };
+    const Case cases[] = {
+        {"another ticket clicked, No", true, otherRow, discard("load ticket " + secondKey), ui::vbNo, QString::number(first), "First 2"},
+        {"another ticket clicked, Yes", true, otherRow, discard("load ticket " + secondKey), ui::vbYes, secondKey, "Second"},
+        {"another ticket clicked, nothing typed", false, otherRow, "", 0, secondKey, "Second"},
+        {"the ticket on screen clicked", true, [&](frmTipping& f) { clickLine(f.lvw, rowOf(f, first)); }, "", 0,
+         QString::number(first), "First 2"},
+        {"another ticket chosen by the arrow, then Edit, No", true,
+         [&](frmTipping& f) {
+             focusOn(f.lvw);
+             pressKey(Qt::Key_Down);
+             clickOn(f.cmdEdit);
+         },
+         discard("load ticket " + secondKey), ui::vbNo, QString::number(first), "First 2"},
+        {"another ticket chosen by the arrow, then Space, Yes", true,
+         [&](frmTipping& f) {
+             focusOn(f.lvw);
+             pressKey(Qt::Key_Down);
+             pressKey(Qt::Key_Space);
+         },
+         discard("load ticket " + secondKey), ui::vbYes, secondKey, "Second"},
+        {"Clear, No", true, [](frmTipping& f) { clickOn(f.cmdClear); }, discard("start a new ticket"), ui::vbNo,
+         QString::number(first), "First 2"},
+        {"Clear, Yes", true, [](frmTipping& f) { clickOn(f.cmdClear); }, discard("start a new ticket"), ui::vbYes, "New", ""},
+        {"Out chosen, No", true, [](frmTipping& f) { clickOn(f.optOut); }, discard("start a new ticket"), ui::vbNo,
+         QString::number(first), "First 2"},
+        // Cleared, the ticket is goods in again, which the Out list shows as Both.
+        {"Out chosen, Yes", true, [](frmTipping& f) { clickOn(f.optOut); }, discard("start a new ticket"), ui::vbYes, "New", "",
+         false, "optBoth"},
+        {"Goods Out ticked, No", true, tickGoodsOut, discard("start a new ticket"), ui::vbNo, QString::number(first), "First 2"},
+        {"Goods Out ticked, nothing typed", false, tickGoodsOut, "", 0, "New", "", false, "optBoth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<frmTipping> f = new frmTipping;
+        showActive(f);
+        ASSERT_TRUE(f->optIn->isChecked());
+        {
+            ui::ScriptedModals none;
+            clickLine(f->lvw, rowOf(*f, first));
+            ASSERT_EQ(f->lblTicketNo->text(), QString::number(first));
+            if (c.typing) {
+                focusOn(f->txtComments);
+                f->txtComments->end(false);
+                typeKeys(" 2");
+            }
+            ASSERT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        ui::ScriptedModals modals;
+        if (!c.question.isEmpty())
+            modals.expectMsg(c.question, c.answer, "Corvane: Tipping", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        c.way(*f);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(f->lblTicketNo->text(), c.ticket);
+        EXPECT_EQ(f->txtComments->text(), c.comments);
+        EXPECT_EQ(f->chkGoodsOut->isChecked(), c.goodsOut);
+        EXPECT_TRUE(f->findChild<QRadioButton*>(c.option)->isChecked());
+        if (c.ticket != "New") {
+            ASSERT_NE(f->lvw->currentItem(), nullptr);
+            EXPECT_EQ(f->lvw->currentItem()->text(0), c.ticket);
+        }
+        EXPECT_EQ(ticket(first, "Comments").toString(), "First");
+        closeScreen(f);
+    }
+}
+
+// A ticket loaded keeps nothing of the screen before it: its waste code passed through as it
+// stands keeps its hazards, physical form and mode of disposal, and the "e" button on its
+// EXEMPT producer brings back no producer of another ticket.
+TEST_P(TippingTestBoth, ALoadedTicketKeepsNothingOfTheTicketBefore)
+{
+    using namespace testsupport;
+    auto stored = [&](const QString& code, const QString& hazards, const QString& producer) {
+        return storedTicket([&](TicketEntry& e) {
+            e.cboMatCode = code;
+            e.txtHazard = hazards;
+            e.cboPhysForm = "Sludge";
+            e.cboDisposal = "D1";
+            e.txtProducer = producer;
+            e.txtConsignment = "C1/";
+        });
+    };
+    const int32_t first = stored("170904", "H5", "AB12");
+    const int32_t second = stored("170605", "H6, H7", "EXEMPT");
+    QPointer<frmTipping> f = new frmTipping;
+    showActive(f);
+    ui::ScriptedModals none;
+    f->optBoth->click();
+    // The first ticket, its producer exempted by "e" and its code passed through.
+    clickLine(f->lvw, rowOf(*f, first));
+    ASSERT_EQ(f->lblTicketNo->text(), QString::number(first));
+    clickOn(f->cmdExempt);
+    ASSERT_EQ(f->txtProducer->text(), "EXEMPT");
+    focusOn(f->cboMatCode);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(f->txtHazard->text(), "H5");
+    ui::ScriptedModals asked;
+    asked.expectMsg("Discard them and load ticket " + QString::number(second) + " ?", ui::vbYes);
+    clickLine(f->lvw, rowOf(*f, second));
+    ASSERT_EQ(f->lblTicketNo->text(), QString::number(second));
+    EXPECT_TRUE(asked.ok() && asked.allConsumed()) << asked.report().toStdString();
+    // The second ticket's code passed through as it stands: its hazards stay.
+    focusOn(f->cboMatCode);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(f->cboMatCode->currentText(), "170605");
+    EXPECT_EQ(f->txtHazard->text(), "H6, H7");
+    EXPECT_EQ(f->cboPhysForm->currentText(), "Sludge");
+    EXPECT_EQ(f->cboDisposal->currentText(), "D1");
+    // Its EXEMPT producer: "e" brings back what this ticket had before it, which is nothing.
+    clickOn(f->cmdExempt);
+    EXPECT_EQ(f->txtProducer->text(), "");
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    closeScreen(f);
 }
 
 // The question watches every control of the ticket's declaration but those declared as no edit
@@ -667,7 +855,12 @@ TEST_P(TippingTestBoth, TypedNettAndTotalStopTheWorkingOut)
     EXPECT_TRUE(f.state.mTotalEdited);
     pickText(f.cboTippChrg, "ASB");
     EXPECT_EQ(f.txtGTotal->text(), "150.00");
-    testsupport::click(&f, "cmdClear");
+    {
+        ui::ScriptedModals clear;
+        clear.expectMsg("Discard them and start a new ticket ?", ui::vbYes);
+        testsupport::click(&f, "cmdClear");
+        EXPECT_TRUE(clear.ok() && clear.allConsumed()) << clear.report().toStdString();
+    }
     EXPECT_FALSE(f.state.mNettEdited);
     EXPECT_FALSE(f.state.mTotalEdited);
 }

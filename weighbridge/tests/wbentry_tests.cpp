@@ -2,7 +2,9 @@
 // save lock, and the screen driven from its menu command on the demonstration company.
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "core/ticketbox.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "weighbridge/frmWBEntry.h"
 #include "weighbridge/install.h"
@@ -233,13 +235,18 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
     const int32_t low = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
     db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES ('N', '01/01/2024', 0, 'Y', '')");
     db().Execute("INSERT INTO SOItems (SoNo, ItemNo, [Type], Description, Net) VALUES (?, 1, '1', 'old line', 99)", {vb::Variant(low)});
+    // A new entry: the box emptied, and no stored entry held (a screen that asked, and was told
+    // to save the entry as a new one).
     e.txtBTicket = "";
+    e.storedStamp.clear();
+    e.storedTicket = 0;
     EXPECT_EQ(SaveWBEntry(db(), LoadedWBEntrySettings(), e), low);
     EXPECT_EQ(rows("SELECT Ty, Active, Cleared, [Date], InvNo FROM So WHERE SoNo = ?", {vb::Variant(low)}),
               (std::vector<QStringList>{{"W", QString::number(low), " ", "05/03/2024", "0"}}));
     EXPECT_EQ(count("SOItems", "SoNo = ? AND Description = 'old line'", {vb::Variant(low)}), 0);
 
-    // A skip-hire order's number: refused, nothing written.
+    // A skip-hire order's number over the entry held: refused as holding another order, nothing
+    // written.
     db().Execute("INSERT INTO So (Ty, [Date], Active, Cleared, CuRef) VALUES ('N', '02/02/2024', 0, ' ', 'HILLF01')");
     const int32_t order = int32_t(scalar("SELECT Max(SoNo) FROM So").toLong());
     db().Execute("UPDATE So SET Active = SoNo WHERE SoNo = ?", {vb::Variant(order)});
@@ -249,7 +256,7 @@ TEST_P(WBEntryTestBoth, SavesIntoItsOwnRowUnderTheLock)
         SaveWBEntry(db(), LoadedWBEntrySettings(), e);
         ADD_FAILURE() << "saved over an order";
     } catch (const RefusedTicket& r) {
-        EXPECT_EQ(r.message(), QString("Ticket %1 is not a Weigh Bridge Entry and cannot be saved over").arg(order));
+        EXPECT_EQ(r.message(), core::TicketHoldsAnotherOrder(order));
     }
     EXPECT_EQ(count("So"), before);
     EXPECT_EQ(scalar("SELECT CuRef FROM So WHERE SoNo = ?", {vb::Variant(order)}).toString(), "HILLF01");
@@ -364,12 +371,151 @@ TEST_P(WBEntryTestBoth, ANumberTypedAheadThatAnotherStationTookIsNotSavedOver)
             EXPECT_EQ(f->cboCuRef->currentText(), "ACME01");
             EXPECT_EQ(f->txtSFreeText->text(), "Mine");
             EXPECT_EQ(f->lblErr->text(), "");
+            modals.expectMsg("The changes to the order on screen are not saved !\r\nDiscard them and start a new entry ?", ui::vbYes,
+                             "Corvane: Weigh Bridge Entries");
             testsupport::click(f, "cmdClear");
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
     }
     other->Close();
     f->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The entry on screen, saved, then changed with another ticket typed over its number and saved
+// by the Save button, Alt+S or the close box's Yes: only the entry shown is written, another
+// station's order never, and a new entry only when the user says so. Clear asks before the
+// typing goes, and only when there is typing.
+TEST_P(WBEntryTestBoth, ASaveWritesOnlyTheEntryOnScreen)
+{
+    using namespace testsupport;
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    WBEntry theirsEntry = entry("OAKWOOD");
+    const int32_t theirs = SaveWBEntry(*other, WBEntrySettings{"WB2"}, theirsEntry);
+    ASSERT_GT(theirs, 0);
+    const QString theirsKey = QString::number(theirs);
+    const QString title = "Corvane: Weigh Bridge Entries";
+    const QString holdsAnother = QString("Ticket %1 holds another order, so the order on screen was not saved.").arg(theirs);
+    const QString holdsNone = "Ticket 999 holds no order !\r\nSave the order on screen as a new order ?";
+    const QString discardNew = "The changes to the order on screen are not saved !\r\nDiscard them and start a new entry ?";
+    enum class How { SaveClicked, AltS, CloseBox, Clear };
+    enum class Written { Mine, Nothing, NewEntry };
+    struct Case {
+        const char* name;
+        bool typing; // the operator changed before
+        const char* key; // typed over the entry's number; nullptr keeps it
+        How how;
+        std::vector<std::pair<QString, int>> boxes;
+        Written written;
+        const char* operatorShown; // what the operator box shows after
+    };
+    const QByteArray theirsText = theirsKey.toLatin1();
+    const Case cases[] = {
+        {"its own number, Save clicked", true, nullptr, How::SaveClicked, {}, Written::Mine, "JB Jr"},
+        {"another station's order, Save clicked", true, theirsText.constData(), How::SaveClicked, {{holdsAnother, ui::vbOK}},
+         Written::Nothing, "JB Jr"},
+        {"another station's order, Alt+S", true, theirsText.constData(), How::AltS, {{holdsAnother, ui::vbOK}}, Written::Nothing,
+         "JB Jr"},
+        {"a number nothing holds, No", true, "999", How::SaveClicked, {{holdsNone, ui::vbNo}}, Written::Nothing, "JB Jr"},
+        {"a number nothing holds, Yes", true, "999", How::SaveClicked, {{holdsNone, ui::vbYes}}, Written::NewEntry, "JB Jr"},
+        {"the box emptied, Yes", true, "", How::AltS,
+         {{"No ticket is given !\r\nSave the order on screen as a new order ?", ui::vbYes}}, Written::NewEntry, "JB Jr"},
+        {"another station's order, the close box, Yes", true, theirsText.constData(), How::CloseBox,
+         {{"The changes to the order on screen are not saved !\r\nSave them first ?", ui::vbYes}, {holdsAnother, ui::vbOK}},
+         Written::Nothing, "JB Jr"},
+        {"Clear, No", true, nullptr, How::Clear, {{discardNew, ui::vbNo}}, Written::Nothing, "JB Jr"},
+        {"Clear, Yes", true, nullptr, How::Clear, {{discardNew, ui::vbYes}}, Written::Nothing, ""},
+        {"Clear, nothing typed", false, nullptr, How::Clear, {}, Written::Nothing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<frmWBEntry> f = new frmWBEntry;
+        showActive(f);
+        typeEntry(f, "Mine");
+        f->txtOp->setText("JB");
+        clickOn(f->cmdSave);
+        ASSERT_EQ(f->lblErr->text(), "Saved!");
+        const int32_t mine = f->txtBTicket->text().toInt();
+        const QStringList theirsBefore = values("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(theirs)});
+        const long orders = count("So");
+        if (c.typing) {
+            focusOn(f->txtOp);
+            f->txtOp->end(false);
+            typeKeys(" Jr");
+        }
+        if (c.key)
+            retype(f->txtBTicket, c.key);
+        ui::ScriptedModals modals;
+        for (const auto& [text, answer] : c.boxes)
+            modals.expectMsg(text, answer, title);
+        switch (c.how) {
+        case How::SaveClicked:
+            clickOn(f->cmdSave);
+            break;
+        case How::AltS:
+            pressKey(Qt::Key_S, Qt::AltModifier);
+            break;
+        case How::CloseBox:
+            f->close();
+            break;
+        case How::Clear:
+            clickOn(f->cmdClear);
+            break;
+        }
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(values("SELECT * FROM So WHERE SoNo = ?", {vb::Variant(theirs)}), theirsBefore);
+        EXPECT_EQ(scalar("SELECT Operator FROM SO_WBEntry WHERE SoNo = ?", {vb::Variant(mine)}).toString(),
+                  c.written == Written::Mine ? "JB Jr" : "JB");
+        EXPECT_EQ(count("So"), orders + (c.written == Written::NewEntry ? 1 : 0));
+        EXPECT_EQ(f->txtOp->text(), c.operatorShown);
+        EXPECT_TRUE(f->isVisible());
+        db().Execute("DELETE FROM So WHERE SoNo <> ?", {vb::Variant(theirs)});
+        ui::ScriptedModals any;
+        any.expectMsg(QString(), ui::vbNo).expectMsg(QString(), ui::vbNo);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete f.data();
+    }
+    other->Close();
+}
+
+// The entry as stored after a save shows its own customer and waste only: the panel of a
+// customer shown before (the reference typed since names none on file) and the hazard mark of a
+// waste chosen before (the code typed since is not in the list) are not kept.
+TEST_P(WBEntryTestBoth, ASavedEntryShowsNothingOfWhatWasShownBefore)
+{
+    using namespace testsupport;
+    QPointer<frmWBEntry> f = new frmWBEntry;
+    showActive(f);
+    ui::ScriptedModals none;
+    retype(f->cboCuRef, "ACME01");
+    pressKey(Qt::Key_Tab);
+    ASSERT_FALSE(f->txtCuDetails->toPlainText().isEmpty());
+    retype(f->cboCuRef, "NOBODY");
+    pressKey(Qt::Key_Tab);
+    retype(f->cboSType, "2yd");
+    retype(f->cboSW_0, "170605");
+    pressKey(Qt::Key_Tab);
+    ASSERT_FALSE(f->picHaz->isHidden());
+    retype(f->cboSW_0, "999999");
+    pressKey(Qt::Key_Tab);
+    retype(f->txtSDelDt, "05/03/2024");
+    retype(f->txtSTareWeight, "1000");
+    retype(f->txtSLadenWeight, "3000");
+    pressKey(Qt::Key_Tab);
+    f->chkPaid->setChecked(true);
+    clickOn(f->cmdSave);
+    ASSERT_EQ(f->lblErr->text(), "Saved!");
+    EXPECT_EQ(f->cboCuRef->currentText(), "NOBODY");
+    EXPECT_EQ(f->txtCuDetails->toPlainText(), "");
+    EXPECT_EQ(f->txtACBal->text(), "");
+    EXPECT_EQ(f->txtCNotes->toPlainText(), "");
+    EXPECT_EQ(f->cboSW_0->currentText(), "999999");
+    EXPECT_TRUE(f->picHaz->isHidden());
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete f.data();
 }
 
 TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
@@ -405,6 +551,7 @@ TEST_P(WBEntryTestBoth, TheBalanceFollowsWhatTheStoredEntryOwes)
     e = entry("ACME01");
     e.txtBTicket = QString::number(ticket);
     e.storedStamp = LoadWBEntry(db(), ticket)->storedStamp;
+    e.storedTicket = ticket;
     SaveWBEntry(db(), LoadedWBEntrySettings(), e);
     const auto loaded = LoadWBEntry(db(), ticket);
     ASSERT_TRUE(loaded);
@@ -752,7 +899,7 @@ TEST_P(WBEntryTestBoth, ScreenSavesALoadAsAnOrder)
 // open; No closes without saving. A screen with nothing typed since its last save closes at once.
 TEST_P(WBEntryTestBoth, ClosingWithAnUnsavedEntryAsks)
 {
-    const QString question = "The changes to the weighbridge entry on screen are not saved !";
+    const QString question = "The changes to the order on screen are not saved !\r\nSave them first ?";
     struct Case {
         const char* how; // "Esc", "cmdClose" or "box"
         bool complete; // the entry passes the checks
