@@ -313,6 +313,7 @@ TEST_F(RecordOnScreenTest, ClosingAsksAndDoesAsAnswered)
     const QString question = "The changes to the lorry on screen are not saved !\r\nSave them first ?";
     const Case cases[] = {
         {"unchanged", "", "AB12", {}, true, "Big Blue"},
+        {"typed then put back", "X\b", "AB12", {}, true, "Big Blue"},
         {"yes saves", "X", "AB12", {{question, ui::vbYes}}, true, "Big BlueX"},
         {"no discards", "X", "AB12", {{question, ui::vbNo}}, true, "Big Blue"},
         {"cancel keeps", "X", "AB12", {{question, ui::vbCancel}}, false, "Big Blue"},
