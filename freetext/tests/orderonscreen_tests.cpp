@@ -34,7 +34,7 @@ namespace {
 const QString kTitle = QStringLiteral("Corvane: Sales Orders (Free Text)");
 const int kAsk = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
 
-class OrderOnScreenTest : public FreeTextTest {
+class FreeTextOnScreenTest : public FreeTextTest {
 protected:
     void SetUp() override
     {
@@ -96,15 +96,15 @@ protected:
     }
 };
 
-using OrderOnScreenTestBoth = testsupport::OnBothBackends<OrderOnScreenTest>;
-CV_BOTH_BACKENDS(OrderOnScreenTestBoth);
+using FreeTextOnScreenTestBoth = testsupport::OnBothBackends<FreeTextOnScreenTest>;
+CV_BOTH_BACKENDS(FreeTextOnScreenTestBoth);
 
 // Order A loaded and its description changed, then the ticket box retyped and saved from it (F10,
 // the Save button's shortcut) or on closing (Yes): its own ticket saves A; another order's, of any
 // kind, is refused as holding another order and changes nothing, never the "changed by another
 // station" question of an order not loaded; a ticket nothing holds, or none, is saved as a new
 // order only at a Yes to a question that says so.
-TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
+TEST_P(FreeTextOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
 {
     const int32_t a = stored(QStringLiteral("FT01"), QStringLiteral("Sand, 2 bulk bags"));
     const int32_t b = stored(QStringLiteral("FT02"), QStringLiteral("Gravel, 1 bag"));
@@ -199,7 +199,7 @@ TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
 
 // Another station's new order takes the number typed over the order on screen before the save:
 // the save, from the box, refuses it as another order's and writes nothing.
-TEST_P(OrderOnScreenTestBoth, ANumberTypedOverTheOrderThatAnotherStationTookIsNotSavedOver)
+TEST_P(FreeTextOnScreenTestBoth, ANumberTypedOverTheOrderThatAnotherStationTookIsNotSavedOver)
 {
     const int32_t a = stored(QStringLiteral("FT01"), QStringLiteral("Sand, 2 bulk bags"));
     frmBFreeTxt f;
@@ -237,7 +237,7 @@ TEST_P(OrderOnScreenTestBoth, ANumberTypedOverTheOrderThatAnotherStationTookIsNo
 // then another order loaded: the second shows what is stored for it alone (no exchange ticket,
 // no Upd Cust, its own customer's account or none, its own line or none), and saved as loaded
 // it writes nothing of the first.
-TEST_P(OrderOnScreenTestBoth, ALoadShowsTheOrderLoadedAndNothingOfTheOneBefore)
+TEST_P(FreeTextOnScreenTestBoth, ALoadShowsTheOrderLoadedAndNothingOfTheOneBefore)
 {
     const int32_t skipOrder = addOrder(QStringLiteral("N"), QStringLiteral("ACME01"), 15, QStringLiteral(" "));
     db().Execute("UPDATE Customers SET Bal = 300, CreditLimit = '1000', Account = True, AcNomCode = '4000' WHERE CuRef = 'ACME01'");
@@ -309,7 +309,7 @@ TEST_P(OrderOnScreenTestBoth, ALoadShowsTheOrderLoadedAndNothingOfTheOneBefore)
 // typed would be lost to another order (or none): leaving the ticket box with the order's own
 // number, or passing through it to Save, asks nothing and reads nothing. What counts as typing is
 // every field a save stores: the A to Z Ref, the exchange ticket and the customer reference too.
-TEST_P(OrderOnScreenTestBoth, ReplacingTheOrderAsksOnceAndOnlyForAnotherOrder)
+TEST_P(FreeTextOnScreenTestBoth, ReplacingTheOrderAsksOnceAndOnlyForAnotherOrder)
 {
     // Two orders of one customer, A saved last (the one Dup Last Order copies).
     const int32_t b = stored(QStringLiteral("FT01"), QStringLiteral("Gravel, 1 bag"));

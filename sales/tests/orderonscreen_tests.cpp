@@ -46,7 +46,7 @@ QString discard(const QString& load)
     return QStringLiteral("The changes to the order on screen are not saved !\r\nDiscard them and %1 ?").arg(load);
 }
 
-class OrderOnScreenTest : public OrdersTest {
+class SalesOnScreenTest : public OrdersTest {
 protected:
     void SetUp() override
     {
@@ -118,13 +118,13 @@ protected:
     int32_t theirs = 0; // the other station's order
 };
 
-using OrderOnScreenTestBoth = testsupport::OnBothBackends<OrderOnScreenTest>;
-CV_BOTH_BACKENDS(OrderOnScreenTestBoth);
+using SalesOnScreenTestBoth = testsupport::OnBothBackends<SalesOnScreenTest>;
+CV_BOTH_BACKENDS(SalesOnScreenTestBoth);
 
 // The order loaded is changed, a ticket typed over it in the ticket box, and the order saved by
 // F10 or Alt+V from the box, the Save button, or the close box's Yes: only the order shown is
 // written, another station's order never, and a new order only when the user says so.
-TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
+TEST_P(SalesOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
 {
     ASSERT_GT(mine, 0);
     ASSERT_GT(theirs, 0);
@@ -209,7 +209,7 @@ TEST_P(OrderOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
 
 // The order routines themselves write only the order the form loaded: a save, a payment update
 // or a clear whose ticket box names another ticket writes nothing, whoever calls it.
-TEST_P(OrderOnScreenTestBoth, TheRoutinesWriteOnlyTheOrderLoaded)
+TEST_P(SalesOnScreenTestBoth, TheRoutinesWriteOnlyTheOrderLoaded)
 {
     struct Case {
         const char* routine;
@@ -255,7 +255,7 @@ TEST_P(OrderOnScreenTestBoth, TheRoutinesWriteOnlyTheOrderLoaded)
 // An order loaded shows nothing of the order shown before it: not the second waste line's
 // description in its tooltip (the help line shows it), not the hazard mark of a waste picked from
 // the search list, not the colour the paid amount took when Paid was unticked.
-TEST_P(OrderOnScreenTestBoth, ALoadShowsNothingOfTheOrderBefore)
+TEST_P(SalesOnScreenTestBoth, ALoadShowsNothingOfTheOrderBefore)
 {
     OrderScreen withWaste = newOrder(QStringLiteral("ACME01"));
     withWaste.txtBContactName = QStringLiteral("Waste Two");
@@ -302,7 +302,7 @@ TEST_P(OrderOnScreenTestBoth, ALoadShowsNothingOfTheOrderBefore)
 
 // Each way of putting another order on screen, or emptying it, asks once when typing would go,
 // and only then; the order on screen asked for again asks nothing and reads nothing again.
-TEST_P(OrderOnScreenTestBoth, ReplacingTheOrderAsksOnceOnlyForAnother)
+TEST_P(SalesOnScreenTestBoth, ReplacingTheOrderAsksOnceOnlyForAnother)
 {
     const QString theirsKey = QString::number(theirs);
     // The ticket finder lists both ACME01 orders; the one of that number is chosen.
