@@ -2,6 +2,7 @@
 
 #include "core/fieldkind.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 
 #include <QLineEdit>
 #include <QPointer>

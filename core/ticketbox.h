@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 
 #include <QString>
 #include <cstdint>

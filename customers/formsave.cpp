@@ -1,6 +1,7 @@
 #include "customers/formsave.h"
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/text.h"
 #include "ui/modal.h"
 #include "ui/ui.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "customers/custdata.h"
 
 #include <QString>

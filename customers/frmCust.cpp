@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/recordform.h"
 #include "core/globals.h"
 #include "core/settings.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/recordform.h"
 #include "customers/custdata.h"
 

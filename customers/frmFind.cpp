@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/listfill.h"
 #include "db/db.h"
 #include "shell/frmMain.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "despatch/collect.h"
 
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/recordform.h"
 #include "core/settings.h"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "freetext/ftorder.h"
 #include "sales/buttondefs.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "core/text.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/recordform.h"
 #include "weighbridge/tariff.h"
 

@@ -2,6 +2,7 @@
 // a Save writes only the record shown, what the form re-formats is no typing, and closing asks.
 // Driven as a user drives a form: real focus changes, keys typed one by one, real list picks.
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/recordform.h"
 #include "testsupport/user.h"

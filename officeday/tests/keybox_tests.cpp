@@ -6,6 +6,7 @@
 // form with nothing changed loads without asking. A new record's typing stays its own.
 #include "core/formhelpers.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/passwords.h"
 #include "core/settings.h"
