@@ -66,13 +66,19 @@ void RecordOnScreen::SetSave(std::function<bool()> save) { m_save = std::move(sa
 void RecordOnScreen::Remember()
 {
     RememberValues();
-    m_key = BoxKey().value_or(m_keyBox ? ControlText(m_keyBox) : QString());
+    RememberKey(BoxKey().value_or(m_keyBox ? ControlText(m_keyBox) : QString()));
 }
 
 void RecordOnScreen::RememberNew()
 {
     RememberValues();
-    m_key.clear();
+    RememberKey(QString());
+}
+
+void RecordOnScreen::RememberNewKey()
+{
+    if (m_key.isEmpty() && m_keyBox)
+        m_newKey = ControlText(m_keyBox);
 }
 
 void RecordOnScreen::RememberValues() { m_remembered = m_values ? m_values() : QStringList(); }
@@ -82,7 +88,7 @@ bool RecordOnScreen::Changed() const { return (m_values ? m_values() : QStringLi
 void RecordOnScreen::PutKeyBack() const
 {
     if (m_keyBox)
-        SetControlText(m_keyBox, m_key);
+        SetControlText(m_keyBox, m_key.isEmpty() ? m_newKey : m_key);
 }
 
 std::optional<QString> RecordOnScreen::BoxKey() const
@@ -170,6 +176,12 @@ bool RecordOnScreen::TakeStored(const QString& refusal)
     return ask(refusal, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, answer) && answer == ui::vbYes;
 }
 
+bool RecordOnScreen::StoreAgain(const QString& key)
+{
+    int answer = ui::vbNo;
+    return ask(SaveAsNewQuestion(key), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, answer) && answer == ui::vbYes;
+}
+
 bool TakeStored(const QString& refusal, const QString& title)
 {
     // Enter keeps what was typed: only a Yes shows the stored record over it.
@@ -199,8 +211,9 @@ RecordOnScreen::SaveAs RecordOnScreen::Target()
         m_keyBox->setFocus();
         return SaveAs::Nothing;
     }
-    // A new record is stored under what the box names; the form's save refuses a key taken.
-    if (*key == m_key || m_key.isEmpty() || (key->isEmpty() && !m_rule.emptyIsNew))
+    // A new record is stored under what the box names (the form's save refuses a key taken),
+    // unless its save numbers it: then a key typed names another record or none.
+    if (*key == m_key || (m_key.isEmpty() && !m_rule.newTakesNoKey) || (key->isEmpty() && !m_rule.emptyIsNew))
         return SaveAs::Shown;
     if (!key->isEmpty() && m_rule.stored && m_rule.stored(*key)) {
         ask(HoldsAnother(*key), ui::vbExclamation, answer);

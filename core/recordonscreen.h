@@ -27,6 +27,10 @@ struct KeyRule {
     // True where an empty box stands for a new record numbered by its save (tickets, tariff
     // numbers); where it does not, the form's own save refuses an empty key.
     bool emptyIsNew = false;
+    // True where a new record never takes the key typed, its save numbering it (tariffs): a key
+    // typed while no stored record is on screen names another record or none, as over a stored
+    // one.
+    bool newTakesNoKey = false;
 };
 
 // How the record on screen is named in its questions and messages.
@@ -66,12 +70,19 @@ public:
     // nothing, with a number typed ahead in the box).
     void RememberValues();
     // The record on screen is the stored one of that key ("" for a new record).
-    void RememberKey(const QString& key) { m_key = key; }
+    void RememberKey(const QString& key)
+    {
+        m_key = key;
+        m_newKey.clear();
+    }
+    // The key box's text is the key typed for the new record on screen: PutKeyBack shows it
+    // again. Remember, RememberNew and RememberKey forget it.
+    void RememberNewKey();
     // True when a value a save stores shows something else than when last remembered.
     bool Changed() const;
     // The key of the record on screen ("" for a new one).
     QString ShownKey() const { return m_key; }
-    // The key box shows the record's key again.
+    // The key box shows the record's key again (a new record's, the key typed for it).
     void PutKeyBack() const;
     // The key the box names now, read by the rule; nullopt for text that names no record.
     std::optional<QString> BoxKey() const;
@@ -93,9 +104,11 @@ public:
     QString CloseQuestion() const;
 
     // Which record a Save writes, checked before anything is stored:
-    // - Shown: the record on screen (its key box names it, or it is a new record);
-    // - New: a new record, the box naming nothing stored over a stored record and the user
-    //   agreeing to "... holds no <kind> ! Save <what> as a new <kind> ?";
+    // - Shown: the record on screen (its key box names it, or it is a new record stored under
+    //   the key typed, or numbered by its save with nothing typed in the box);
+    // - New: a new record, the box naming nothing stored over a stored record (or over a new one
+    //   that takes no key typed) and the user agreeing to "... holds no <kind> ! Save <what> as a
+    //   new <kind> ?";
     // - Nothing: the box names no record, names another stored record ("... holds another
     //   <kind>, so <what> was not saved."), or the question was answered No. The user was told.
     enum class SaveAs { Shown, New, Nothing };
@@ -105,6 +118,10 @@ public:
     // was loaded: asks "<refusal>" with Yes and No, No the default. True at Yes, when the form
     // shows the stored record; at No everything typed stays on screen and nothing was stored.
     bool TakeStored(const QString& refusal);
+    // The save found the record on screen deleted by another station since it was loaded: asks
+    // SaveAsNewQuestion(key), No the default. True at Yes, when the form stores it as a new
+    // record; at No nothing was stored and everything typed stays.
+    bool StoreAgain(const QString& key);
 
     // The messages Target gives.
     QString HoldsAnother(const QString& key) const;
@@ -131,6 +148,7 @@ private:
     std::function<bool()> m_save;
     QStringList m_remembered;
     QString m_key;
+    QString m_newKey; // the key box's text for a new record, as typed for it
     bool m_asking = false; // a question is up: nothing else asks
     bool m_busy = false; // the key box's look-up, or the save of the close question, runs
     bool m_hidden = false; // the form was shown and is hidden now (closing)

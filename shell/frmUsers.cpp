@@ -189,9 +189,11 @@ void frmUsers::FillUserList()
 void frmUsers::lookUpName(const QString& name)
 {
     const bool stored = builtIn(name) || FindUser(name);
-    // A new name over a new user's ticks and password: they are that user's and stay.
+    // A new name over a new user's ticks and password: they are that user's and stay, and the
+    // name is put back should another user's be declined.
     if (!stored && m_shown->ShownKey().isEmpty()) {
         enablePassword();
+        m_shown->RememberNewKey();
         return;
     }
     const QString load = stored ? QStringLiteral("show the rights of %1").arg(name) : QStringLiteral("start the new user %1").arg(name);
@@ -235,10 +237,12 @@ void frmUsers::ShowUserRights()
     }
     enablePassword();
     // EVERYONE is the user on screen while security is off, with a row or without.
-    if (stored || !securityOn())
+    if (stored || !securityOn()) {
         m_shown->Remember();
-    else
+    } else {
         m_shown->RememberNew();
+        m_shown->RememberNewKey();
+    }
 }
 
 void frmUsers::enablePassword()
@@ -265,8 +269,8 @@ bool frmUsers::save()
         return false;
     }
     // A stored password stays when the box is left empty; a new user must be given one (the
-    // EVERYONE row of security off has none).
-    if (password.isEmpty() && name != kEveryone && !builtIn(name) && !FindUser(name)) {
+    // EVERYONE row of security off has none), MANAGER and SYSTEM too when their rows are gone.
+    if (password.isEmpty() && name != kEveryone && !FindUser(name)) {
         ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, AppTitle() + ": Save User Access Rights");
         txtPwd->setFocus();
         return false;
@@ -283,6 +287,10 @@ bool frmUsers::save()
             ui::MsgBox(m_shown->HoldsAnother(name), ui::vbExclamation, AppTitle() + ": User Access Rights");
             return false;
         }
+    } catch (const core::Refused& refusal) {
+        // Decided again under the save lock: nothing written.
+        core::Tell(refusal.notice());
+        return false;
     } catch (const db::DbError& e) {
         // A record too long for the column (a very long name): reported, nothing written.
         ui::MsgBox(e.message(), ui::vbCritical, AppTitle() + ": Save User Access Rights");

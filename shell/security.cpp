@@ -83,7 +83,9 @@ bool Login()
     const QString password = f ? f->txtPwd->text() : QString();
 
     QString rights;
-    const bool ok = gDB && !name.isEmpty() && matchUser(name, password, &rights);
+    // A built-in account holds every right: an empty password never opens it, even where one
+    // was stored empty.
+    const bool ok = gDB && !name.isEmpty() && !(password.isEmpty() && IsBuiltInUser(name)) && matchUser(name, password, &rights);
     if (ok) {
         gUserID = name;
         gUserRights = (name == "MANAGER" || name == "SYSTEM") ? QString(RightsLength(), QLatin1Char('A')) : rights;

@@ -163,6 +163,8 @@ QStringList UserNames()
 
 // ---- Routines -------------------------------------------------------------------------------
 
+bool IsBuiltInUser(const QString& loginName) { return isBuiltIn(loginName.trimmed().toUpper()); }
+
 int16_t CountUsers()
 {
     auto rs = database().OpenRecordset("SELECT ID FROM Sec WHERE ID > 9 ORDER BY ID");
@@ -254,6 +256,11 @@ UserWrite WriteUser(const QString& loginName, const QString& password, const QSt
     const bool found = FindUser(loginName, &stored);
     if (found && asNew)
         return UserWrite::NameTaken;
+    // A built-in account without its row is never stored without a password: it would log in
+    // with none, and with every right.
+    if (!found && password.isEmpty() && IsBuiltInUser(loginName))
+        throw core::Refused({QStringLiteral("No Password Defined for %1 !").arg(loginName.trimmed().toUpper()), ui::vbExclamation,
+                             AppTitle() + QStringLiteral(": Save User Access Rights")});
     const bool samePassword = password.isEmpty() || (found && PasswordMatches(stored.password, password));
     const bool sameRights = std::all_of(shown.begin(), shown.end(),
                                         [&](int p) { return RightsGrant(rights, p) == RightsGrant(stored.rights, p); });

@@ -46,6 +46,8 @@ bool FindUser(const QString& loginName, UserRecord* record = nullptr, long* id =
 QStringList UserNames();
 
 // ---- Routines -------------------------------------------------------------------------------
+// Whether the name, trimmed and in any case, is a built-in account's (MANAGER, SYSTEM).
+bool IsBuiltInUser(const QString& loginName);
 // The number of user rows.
 int16_t CountUsers();
 // The number of Modules rows that have a position.
@@ -88,12 +90,13 @@ enum class UserWrite { Written, Unchanged, NameTaken };
 // The user form's write, after its own checks (UserInputRefusal's refusals are thrown as
 // core::Refused all the same): rewrites the first row of the name (upper case) or adds one. An
 // empty password leaves the stored password of an existing row as it is; a new row gets the empty
-// password. A save that changes nothing the form shows writes nothing (Unchanged): the row keeps
-// its password (the box empty, or the stored password typed) and grants what rights grants at
-// each of the positions shown; a name without a row is left without one while the password is
-// empty and rights grants none of them, which is what a missing row shows. asNew: the form holds
-// a new user, so a row the name has (another station's, added since) is left as it is
-// (NameTaken). Decided and written under the save lock, in one transaction.
+// password, but a built-in name's (IsBuiltInUser) is refused then, as core::Refused "No Password
+// Defined for <name> !". A save that changes nothing the form shows writes nothing (Unchanged):
+// the row keeps its password (the box empty, or the stored password typed) and grants what
+// rights grants at each of the positions shown; a name without a row is left without one while
+// the password is empty and rights grants none of them, which is what a missing row shows.
+// asNew: the form holds a new user, so a row the name has (another station's, added since) is
+// left as it is (NameTaken). Decided and written under the save lock, in one transaction.
 UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
                     bool asNew = false);
 

@@ -5,6 +5,7 @@
 #include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "refdata/listforms.h"
@@ -237,6 +238,8 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
     number.refusal = QStringLiteral("Tariff Number must be a whole number !");
     number.stored = [](const QString& key) { return weighbridge::LoadTariff(*gDB, key.toInt()).has_value(); };
     number.emptyIsNew = true;
+    // A new tariff is numbered by its save: a number typed with none on screen names another.
+    number.newTakesNoKey = true;
     m_shown->SetKeyBox(cboID, number, [this](const QString& key) { lookUpNumber(key); });
     m_shown->SetSave([this] { return save(); });
 
@@ -328,7 +331,7 @@ void frmTippChrg::LoadTariff(int32_t id)
     const auto t = weighbridge::LoadTariff(*gDB, id);
     if (!t)
         return;
-    m_new = false;
+    m_stamp = t->stamp;
     cboID->setEditText(QString::number(t->id));
     m_fields->Show(*t);
     for (size_t b = 0; b < m_bands.size(); ++b)
@@ -382,7 +385,7 @@ void frmTippChrg::newTariff()
     txtDVRate->clear();
     lblDisp->setText(QStringLiteral("Creating a New Record . . ."));
     // The tariff is added by its Save, which numbers it.
-    m_new = true;
+    m_stamp.clear();
     m_refTyped.clear();
     cboID->setEditText(QString());
     cboID->setEnabled(false);
@@ -409,28 +412,26 @@ bool frmTippChrg::save()
         lblDisp->clear();
         return false;
     }
-    const QString key = m_shown->BoxKey().value_or(QString());
-    t.id = 0;
-    if (as == RecordOnScreen::SaveAs::Shown && !m_shown->ShownKey().isEmpty()) {
-        t.id = m_shown->ShownKey().toInt();
-    } else if (as == RecordOnScreen::SaveAs::Shown && !m_new) {
-        // No tariff is on screen: a number typed must name none, and the tariff is new.
-        const QString title = AppTitle() + QStringLiteral(": Tipping Charges");
-        if (key.isEmpty()) {
-            lblDisp->setText(QStringLiteral("Choose a tariff or press New before saving !"));
-            return false;
-        }
-        if (weighbridge::LoadTariff(*gDB, key.toInt())) {
-            ui::MsgBox(m_shown->HoldsAnother(key), ui::vbExclamation, title);
-            lblDisp->clear();
-            return false;
-        }
-        if (ui::MsgBox(m_shown->SaveAsNewQuestion(key), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title) != ui::vbYes) {
-            lblDisp->clear();
-            return false;
-        }
+    // Neither a tariff picked nor New pressed: the number box is still open and empty.
+    if (as == RecordOnScreen::SaveAs::Shown && m_shown->ShownKey().isEmpty() && cboID->isEnabled()) {
+        lblDisp->setText(QStringLiteral("Choose a tariff or press New before saving !"));
+        return false;
     }
-    SaveTariff(*gDB, gStationID, t);
+    t.id = as == RecordOnScreen::SaveAs::Shown ? m_shown->ShownKey().toInt() : 0;
+    t.stamp = m_stamp;
+    TariffSave saved = SaveTariff(*gDB, gStationID, t);
+    if (saved.outcome == TariffSaved::Gone && m_shown->StoreAgain(m_shown->ShownKey())) {
+        t.id = 0;
+        saved = SaveTariff(*gDB, gStationID, t);
+    }
+    if (saved.outcome != TariffSaved::Saved) {
+        // Nothing was written: what was typed stays unless the user takes the tariff as stored.
+        lblDisp->clear();
+        if (saved.outcome == TariffSaved::Changed &&
+            m_shown->TakeStored(ChangedElsewhereMessage(QStringLiteral("Tariff %1").arg(saved.id))))
+            LoadTariff(saved.id);
+        return false;
+    }
     fillLists();
     clear();
     lblDisp->setText(QStringLiteral("Details Saved"));
@@ -445,7 +446,7 @@ void frmTippChrg::clear()
     lblDisp->clear();
     txtVRate->clear();
     txtDVRate->clear();
-    m_new = false;
+    m_stamp.clear();
     m_refTyped.clear();
     cboID->setEnabled(true);
     cboRef->setEnabled(true);

@@ -82,7 +82,7 @@ private:
     // What a save stores, as compared: the tariff's boxes and its bands'.
     QStringList values() const;
 
-    bool m_new = false; // New was pressed: Save adds the tariff
+    QString m_stamp; // of the tariff on screen as loaded: its save writes over nothing newer
     QString m_refTyped; // the reference box as typed or shown, before a pick from its list
     bool m_refLeaving = false; // the reference box is losing (or has lost) the focus
     std::unique_ptr<core::RecordForm<Tariff>> m_fields;

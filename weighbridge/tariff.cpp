@@ -5,6 +5,8 @@
 #include "refdata/vat.h"
 #include "vb/vb.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -17,6 +19,20 @@ vb::Variant upperText(const QString& text) { return vb::Variant(text.toUpper());
 // How the form shows a figure and reads it back: thousands separators ignored, 0 an empty box.
 const core::FieldBox kAmountBox = {.number = core::FieldKind::Weight, .format = "#.00", .blankZero = true};
 const core::FieldBox kKgBox = {.number = core::FieldKind::Weight, .format = "#,###", .blankZero = true};
+
+// The stamp of the row a recordset is on: every column as stored, a Null as "" (the two are one
+// value to a save).
+QString rowStamp(db::Recordset& rs)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    db::Fields& fields = rs.Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const vb::Variant v = fields[i].Value();
+        hash.addData(QByteArrayView("\x01"));
+        hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 // ";" separates the fields of a tariff result: a description must not add fields.
 QString resultText(const QString& text) { return QString(text).replace(QLatin1Char(';'), QLatin1Char(',')); }
@@ -87,6 +103,7 @@ std::optional<Tariff> LoadTariff(db::Database& d, int32_t id)
     core::ReadRecordInto(t, *rs, TariffColumns());
     for (int b = 0; b < 3; ++b)
         core::ReadRecordInto(t.bands[size_t(b)], *rs, TariffBandColumns(b));
+    t.stamp = rowStamp(*rs);
     return t;
 }
 
@@ -106,11 +123,17 @@ std::vector<TariffRef> TariffRefs(db::Database& d)
     return refs;
 }
 
-int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& t)
+TariffSave SaveTariff(db::Database& d, const QString& station, const Tariff& t)
 {
     core::SystemLockScope lock(d, station);
     db::Transaction tx(d);
+    // Neither another station's change since the tariff was read, nor a tariff it deleted, is
+    // written over or brought back here: the form asks first.
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
+    if (t.id != 0 && rs->Eof())
+        return {TariffSaved::Gone};
+    if (t.id != 0 && rowStamp(*rs) != t.stamp)
+        return {TariffSaved::Changed, t.id};
     if (rs->Eof())
         rs->AddNew();
     else
@@ -131,7 +154,7 @@ int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& t)
     const int32_t id = int32_t((*rs)["ID"].toLong());
     rs.reset();
     tx.Commit();
-    return id;
+    return {TariffSaved::Saved, id};
 }
 
 double BandCharge(const TariffBand& band, int32_t nettWeight)

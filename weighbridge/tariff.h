@@ -43,6 +43,7 @@ struct Tariff {
     double dVRate = 0;
     QString dDesc; // document description
     std::array<TariffBand, 3> bands; // A, B, C
+    QString stamp; // of the row as read (LoadTariff); a save compares it with the stored row
 };
 
 // The columns of TippChrg a tariff holds, each with the box of the Tipping Charges form that shows
@@ -53,7 +54,7 @@ const core::RecordColumns<TariffBand>& TariffBandColumns(int band);
 // The columns of TippChrg neither holds, each with why.
 const std::vector<core::UnboundColumn>& TariffUnboundColumns();
 
-// The tariff of that number; nothing when no row has it.
+// The tariff of that number, stamped as read; nothing when no row has it.
 std::optional<Tariff> LoadTariff(db::Database& d, int32_t id);
 
 // The tariffs' numbers in order, and their references in Ref order each with its number: the
@@ -65,10 +66,21 @@ struct TariffRef {
 };
 std::vector<TariffRef> TariffRefs(db::Database& d);
 
-// Writes every column of the tariff, under station's save lock in one transaction: the row of its
-// number when there is one, else a new row numbered by the table. Ref, VCd and DVCd are stored
-// in upper case, texts cut to their columns. Returns the tariff's number.
-int32_t SaveTariff(db::Database& d, const QString& station, const Tariff& tariff);
+// What a save of a tariff did.
+enum class TariffSaved { Saved,
+                         Changed, // another station changed the row since it was read: nothing written
+                         Gone }; // no row has the tariff's number (deleted meanwhile): nothing written
+struct TariffSave {
+    TariffSaved outcome;
+    int32_t id = 0; // the tariff's number when saved
+};
+
+// Writes every column of the tariff, under station's save lock in one transaction, deciding from
+// what is stored then: a tariff of number 0 is added as a new row numbered by the table; any other
+// is written over the row of its number only while that row is as it was read (tariff.stamp),
+// else Changed, or Gone when there is no such row. Ref, VCd and DVCd are stored in upper case,
+// texts cut to their columns.
+TariffSave SaveTariff(db::Database& d, const QString& station, const Tariff& tariff);
 
 // The whole-kilogram columns hold 16-bit values.
 inline constexpr int32_t kMaxTariffKg = 32767;

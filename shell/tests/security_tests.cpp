@@ -512,6 +512,40 @@ TEST_P(SecurityBoth, ManagerPasswordWithoutManagerRowRefusesAnyAnswer)
     EXPECT_FALSE(managerCheck(&system));
 }
 
+// A built-in account whose row holds an empty password (as an older save stored MANAGER typed
+// again after its row was deleted) never logs in with an empty password, however its name is
+// typed; its row's password still opens it.
+TEST_P(SecurityBoth, ABuiltInAccountNeverLogsInWithAnEmptyPassword)
+{
+    SetOpt("#Global", "SecType", "S1");
+    gLoginRequired = true;
+    int id = 200;
+    for (const char* name : {"MANAGER", "SYSTEM"}) {
+        ASSERT_TRUE(DeleteUserRow(name));
+        gDB->Execute("INSERT INTO Sec (ID, A) VALUES (?, ?)",
+                     {vb::Variant(id++), vb::Variant(Scramble(QString(name) + "~" + HashPassword("") + "~" + QString(52, 'A'), 2))});
+    }
+    const struct {
+        const char* name;
+        const char* password;
+        bool in;
+    } cases[] = {
+        {"MANAGER", "", false},
+        {" manager ", "", false},
+        {"SYSTEM", "", false},
+        {"System", "", false},
+        {"MANAGER", " ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password);
+        QString error;
+        EXPECT_EQ(loginThroughDialog(c.name, c.password, &error), c.in);
+        EXPECT_EQ(error, "Incorrect Login or Password !");
+        EXPECT_EQ(gUserID, "");
+        EXPECT_EQ(gUserRights, "");
+    }
+}
+
 TEST_P(SecurityBoth, DeveloperModeNeitherSkipsThePromptNorLogsAnyoneIn)
 {
     QFile marker(dir.filePath("corvane.dev"));

@@ -966,6 +966,77 @@ TEST_P(UsersDrivenBoth, ANewUsersNameTakenMeanwhileIsRefused)
     EXPECT_EQ(f->tickedPositions(), QList<int>{line5});
 }
 
+// A new user's name typed and passed by Tab, a line ticked, then a stored user's name entered and
+// the question answered as Enter answers it: the new user's name comes back with its tick, and
+// Save (a password typed) stores that user and leaves the stored one as it was.
+TEST_P(UsersDrivenBoth, ANewUsersNameComesBackWhenAnotherUserIsDeclined)
+{
+    const std::pair<const char*, std::function<void(frmUsers&)>> ways[] = {
+        {"BOB typed and Tab",
+         [](frmUsers& f) {
+             retype(f.cboLogName, "BOB");
+             pressKey(Qt::Key_Tab);
+         }},
+        {"BOB picked", [](frmUsers& f) { pickFromList(f.cboLogName, f.cboLogName->findText("BOB")); }},
+    };
+    const QList<int> bob = rightsOf("BOB");
+    for (const auto& [way, enterBob] : ways) {
+        SCOPED_TRACE(way);
+        frmUsers f;
+        showActive(&f);
+        focusOn(f.cboLogName);
+        typeKeys("NEWU");
+        pressKey(Qt::Key_Tab);
+        toggleLine(f, 5);
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(discardAnd("show the rights of BOB"), ui::vbNo, kUsersTitle, kDiscardFlags);
+        enterBob(f);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(f.cboLogName->currentText(), "NEWU");
+        EXPECT_EQ(f.tickedPositions(), QList<int>{line5});
+
+        focusOn(f.txtPwd);
+        typeKeys("newu1");
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        EXPECT_EQ(rightsOf("NEWU"), QList<int>{line5});
+        EXPECT_TRUE(CheckUserPassword("NEWU", "newu1"));
+        EXPECT_EQ(rightsOf("BOB"), bob);
+        EXPECT_TRUE(CheckUserPassword("BOB", "bob1"));
+        DeleteUserRow("NEWU");
+    }
+}
+
+// MANAGER or SYSTEM deleted while other users remain: its name typed (with blanks, in any case)
+// and saved with the password box empty is refused as a new user's is, by the form and by the
+// routine that writes users, and nothing is stored; the password asked for, typed, is stored.
+TEST_P(UsersDrivenBoth, ABuiltInNameIsNeverStoredWithoutAPassword)
+{
+    for (const char* typed : {"MANAGER ", "manager", "SYSTEM"}) {
+        SCOPED_TRACE(typed);
+        const QString name = QString(typed).trimmed().toUpper();
+        ASSERT_TRUE(DeleteUserRow(name));
+        const QStringList before = stored();
+        EXPECT_THROW(WriteUser(typed, "", MakeRightsString(77, {}), frmUsers().linePositions()), core::Refused);
+
+        frmUsers f;
+        showActive(&f);
+        focusOn(f.cboLogName);
+        typeKeys(typed);
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("No Password Defined for " + name + " !", ui::vbOK, "Corvane: Save User Access Rights", ui::vbExclamation);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(stored(), before);
+
+        focusOn(f.txtPwd);
+        typeKeys("boss1");
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok()) << boxes.report().toStdString();
+        EXPECT_TRUE(CheckUserPassword(name, "boss1"));
+    }
+}
+
 // Closing with ticks or a password not saved asks "Save them first ?", by the Close button, the
 // close box or Esc: Yes saves and closes, No closes without saving, Cancel keeps the form.
 TEST_P(UsersDrivenBoth, ClosingAsksWhenTicksAreNotSaved)

@@ -6,6 +6,7 @@
 #include "wb_fixture.h"
 
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/subsystems.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace weighbridge;
 using testsupport::click;
@@ -588,6 +590,78 @@ TEST_P(TariffFormTestBoth, SaveWritesOnlyTheTariffOnScreen)
             EXPECT_EQ(f.txtDDesc->text(), *c.loaded ? "NoteTyped" : "Typed");
         }
         EXPECT_EQ(values("SELECT * FROM TippChrg ORDER BY ID"), before);
+    }
+}
+
+// Another station's work on the tariff loaded here, through its own connection, then Save: its
+// change is never written over (Enter keeps the typing, Yes shows the tariff as stored), and a
+// tariff it deleted is stored again, under a new number, only at a Yes.
+TEST_P(TariffFormTestBoth, AnotherStationsTariffIsNeverWrittenOver)
+{
+    enum class Elsewhere { Changed,
+                           Deleted };
+    struct Case {
+        const char* name;
+        Elsewhere elsewhere;
+        int answer; // No is what Enter gives
+        bool stored; // the typing was stored, as a new tariff
+        bool storedShown; // the form shows the tariff as the other station stored it
+    };
+    const Case cases[] = {
+        {"changed there, Enter", Elsewhere::Changed, ui::vbNo, false, false},
+        {"changed there, Yes loads it", Elsewhere::Changed, ui::vbYes, false, true},
+        {"deleted there, Enter", Elsewhere::Deleted, ui::vbNo, false, false},
+        {"deleted there, Yes stores it again", Elsewhere::Deleted, ui::vbYes, true, false},
+    };
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A tariff of the case's own, as tariff 1 is.
+        db().Execute("INSERT INTO TippChrg (Ref, EEC, [Desc], VCd, VRate, DChrg, DVCd, DVRate, DDesc, SAMinChrg, "
+                     "SARoundD, SAWtIncr, SARoundU, SAProRata, SBProRata, SCMinChrg) "
+                     "SELECT Ref, EEC, [Desc], VCd, VRate, DChrg, DVCd, DVRate, DDesc, SAMinChrg, "
+                     "SARoundD, SAWtIncr, SARoundU, SAProRata, SBProRata, SCMinChrg FROM TippChrg WHERE ID = 1");
+        const int32_t id = int32_t(scalar("SELECT Max(ID) FROM TippChrg").toLong());
+        const QString number = QString::number(id);
+        frmTippChrg f;
+        showActive(&f);
+        loadByNumber(f, qPrintable(number));
+        typeDocDesc(f, "Typed");
+        QString told;
+        int flags = 0;
+        if (c.elsewhere == Elsewhere::Changed) {
+            // The other station's own save of the tariff with a new description.
+            std::optional<Tariff> theirs = LoadTariff(*station2, id);
+            ASSERT_TRUE(theirs);
+            theirs->desc = "Changed There";
+            ASSERT_EQ(SaveTariff(*station2, "WB2", *theirs).outcome, TariffSaved::Saved);
+            told = core::ChangedElsewhereMessage("Tariff " + number);
+            flags = ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2;
+        } else {
+            station2->Execute("DELETE FROM TippChrg WHERE ID = ?", {id});
+            told = "Tariff Number " + number + " holds no tariff !\r\nSave the tariff on screen as a new tariff ?";
+            flags = kDiscardFlags;
+        }
+        const QStringList before = values("SELECT * FROM TippChrg ORDER BY ID");
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(told, c.answer, kTariffTitle, flags);
+            clickOn(f.cmdSave);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        if (c.stored) {
+            EXPECT_EQ(count("TippChrg", "ID > ? AND Ref = 'SOIL' AND DDesc = 'NoteTyped' AND SAProRata = 55.5", {id}), 1);
+            EXPECT_EQ(count("TippChrg", "ID = ?", {id}), 0);
+            EXPECT_EQ(f.lblDisp->text(), "Details Saved");
+        } else {
+            EXPECT_EQ(values("SELECT * FROM TippChrg ORDER BY ID"), before);
+            EXPECT_NE(f.lblDisp->text(), "Details Saved");
+            EXPECT_EQ(f.txtDDesc->text(), c.storedShown ? "Note" : "NoteTyped");
+            EXPECT_EQ(f.txtMatDesc->toPlainText(), c.storedShown ? "Changed There" : "Soil");
+        }
+        if (c.elsewhere == Elsewhere::Changed) {
+            EXPECT_EQ(scalar("SELECT DDesc FROM TippChrg WHERE ID = ?", {id}).toString(), "Note");
+        }
     }
 }
 

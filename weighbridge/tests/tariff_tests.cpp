@@ -179,7 +179,9 @@ TEST_P(TariffTestBoth, ATariffGoesInAndComesBackThroughItsDeclaration)
     t.dVCd = "t0";
     t.dDesc = "Transfer note";
     t.bands = {TariffBand{40, 100, 50, 800, 55}, TariffBand{45, 0, 0, 0, 60}, TariffBand{0, 10, 20, 30, 1234.5}};
-    const int32_t id = SaveTariff(db(), "STN1", t);
+    const TariffSave saved = SaveTariff(db(), "STN1", t);
+    ASSERT_EQ(saved.outcome, TariffSaved::Saved);
+    const int32_t id = saved.id;
     const auto back = LoadTariff(db(), id);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->id, id);
