@@ -938,6 +938,7 @@ QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
                 return written(QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString()));
             sys::MakeReadOnlyForGroup(dumpFile);
         }
+        DumpStepReached(DumpStep::Made);
         // A station that waits for a table the dump reads is told whose it is.
         const db::BusyWork work(uri, QStringLiteral("the backup on station %1").arg(core::gStationID));
         // Every wait for a table ends: the dump's, and its counts'.
@@ -969,6 +970,27 @@ QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
 }
 
 } // namespace
+
+namespace {
+
+std::function<void(DumpStep)>& dumpStepHook()
+{
+    static std::function<void(DumpStep)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetDumpStepHook(std::function<void(DumpStep)> hook)
+{
+    dumpStepHook() = std::move(hook);
+}
+
+void DumpStepReached(DumpStep step)
+{
+    if (dumpStepHook())
+        dumpStepHook()(step);
+}
 
 QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind)
 {

@@ -363,6 +363,8 @@ core::Notice UpdateCompanyDatabase()
             line(stamp() + QLatin1Char(' ') + left);
         if (problem.isEmpty())
             problem = dump.PutInPlace();
+        if (problem.isEmpty())
+            DumpStepReached(DumpStep::Named);
         if (!problem.isEmpty())
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
                                          .arg(targetPath, copy, problem)
