@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/formkit.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
 #include "db/db.h"
 #include "printing/dispatch.h"
 #include "refdata/lookups.h"
