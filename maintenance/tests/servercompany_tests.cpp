@@ -70,14 +70,14 @@ bool unzipEntry(const QString& archive, const QString& name, const QString& file
 }
 
 // pg_dump stood in for, first on PATH while the object lives: it writes the start of a dump into
-// the file it is given, then does what then says.
+// the file it is given (its standard output when none), then does what then says.
 class StandInDump {
 public:
     explicit StandInDump(const QByteArray& then) : m_path(qgetenv("PATH"))
     {
         const QString script = m_bin.filePath("pg_dump");
-        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --file=*) f=${a#--file=} ;; esac; done\n"
-                          "printf 'PGDMP half a dump' > \"$f\"\n" + then + "\n");
+        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --file=*) exec > \"${a#--file=}\" ;; esac; done\n"
+                          "printf 'PGDMP half a dump'\n" + then + "\n");
         QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
     }
