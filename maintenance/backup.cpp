@@ -863,7 +863,11 @@ QString programProblem(const QString& what, const sys::ProgramRun& run)
 
 } // namespace
 
-QString CheckServerDump(const QString& uri, const QString& dumpFile,
+namespace {
+
+// The check of the dump named dumpFile, or when that is "" of the open file dumpFd, read through
+// the descriptor from its start.
+QString checkServerDump(const QString& uri, const QString& dumpFile, int dumpFd,
                         const std::vector<std::pair<QString, long long>>& counts, QString* leftBehind)
 {
     std::optional<BackupCheckScratch> scratch;
@@ -885,10 +889,19 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
     } dropAtEnd{scratch, leftBehind};
     try {
         scratch.emplace(uri);
-        const sys::ProgramRun restore = sys::RunProgram(
-            QStringLiteral("pg_restore"), {QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
-                                           QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
-                                           QStringLiteral("--dbname=") + scratch->uri(), dumpFile});
+        QStringList arguments{QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
+                              QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
+                              QStringLiteral("--dbname=") + scratch->uri()};
+        sys::ProgramFiles files;
+        if (!dumpFile.isEmpty()) {
+            arguments << dumpFile;
+        } else {
+            // Read from its start on standard input, which pg_restore seeks in as in a named file.
+            if (::lseek(dumpFd, 0, SEEK_SET) != 0)
+                return QStringLiteral("The dump cannot be read: %1").arg(errnoText());
+            files.input = dumpFd;
+        }
+        const sys::ProgramRun restore = sys::RunProgram(QStringLiteral("pg_restore"), arguments, files);
         if (!restore.ok())
             return programProblem(QStringLiteral("The dump does not restore"), restore);
         std::vector<std::pair<QString, long long>> restored;
@@ -912,6 +925,14 @@ QString CheckServerDump(const QString& uri, const QString& dumpFile,
     }
 }
 
+} // namespace
+
+QString CheckServerDump(const QString& uri, const QString& dumpFile,
+                        const std::vector<std::pair<QString, long long>>& counts, QString* leftBehind)
+{
+    return checkServerDump(uri, dumpFile, -1, counts, leftBehind);
+}
+
 namespace {
 
 // A write that failed for want of room, as the system, SQLite and libzip say it.
@@ -923,21 +944,16 @@ bool saysNoRoom(const QString& problem)
     return problem.contains(QLatin1String("database or disk is full")); // SQLite's own words
 }
 
-// The dump and its check; written tells a failure to write the dump file (the check's, on the
-// server, is the server's own).
-QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
-                           const std::function<QString(const QString&)>& written, QString* leftBehind)
+// The dump into the open file dumpFd, written and checked through the descriptor only, and its
+// check; written tells a failure to write the dump (the check's, on the server, is the server's
+// own). The uri has passed CheckNoPassword.
+QString dumpServerDatabase(const QString& uri, int dumpFd, const std::function<QString(const QString&)>& written,
+                           QString* leftBehind)
 {
     try {
-        schema::CheckNoPassword(uri);
-        QFile::remove(dumpFile);
-        // Made here, so that pg_dump writes into a file only the group may read.
-        {
-            QFile made(dumpFile);
-            if (!made.open(QIODevice::WriteOnly))
-                return written(QStringLiteral("Cannot write %1: %2").arg(dumpFile, made.errorString()));
-            sys::MakeReadOnlyForGroup(dumpFile);
-        }
+        if (::ftruncate(dumpFd, 0) != 0 || ::lseek(dumpFd, 0, SEEK_SET) != 0)
+            return written(QStringLiteral("Cannot write the dump: %1").arg(errnoText()));
+        DumpStepReached(DumpStep::Made);
         // A station that waits for a table the dump reads is told whose it is.
         const db::BusyWork work(uri, QStringLiteral("the backup on station %1").arg(core::gStationID));
         // Every wait for a table ends: the dump's, and its counts'.
@@ -956,23 +972,82 @@ QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
                               QStringLiteral("--snapshot=") + snapshot, QStringLiteral("--lock-wait-timeout=") + wait};
         for (const QString& table : schema::ServerStationTables(source))
             arguments << QStringLiteral("--exclude-table=") + table;
-        arguments << QStringLiteral("--file=") + dumpFile << QStringLiteral("--dbname=") + uri;
-        const sys::ProgramRun dump = sys::RunProgram(QStringLiteral("pg_dump"), arguments);
+        // Written to standard output, the file itself: pg_dump never opens a name.
+        arguments << QStringLiteral("--dbname=") + uri;
+        sys::ProgramFiles files;
+        files.output = dumpFd;
+        const sys::ProgramRun dump = sys::RunProgram(QStringLiteral("pg_dump"), arguments, files);
         source.Exec(QStringLiteral("COMMIT"));
         if (!dump.ok())
             return written(programProblem(QStringLiteral("The database could not be dumped"), dump));
-        const QString problem = CheckServerDump(uri, dumpFile, counts, leftBehind);
+        const QString problem = checkServerDump(uri, QString(), dumpFd, counts, leftBehind);
         return problem.isEmpty() ? QString() : QStringLiteral("The dump failed its check: ") + problem;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
 }
 
+// The dump into a file of its own made afresh at dumpFile, never through a link there.
+QString dumpServerDatabase(const QString& uri, const QString& dumpFile,
+                           const std::function<QString(const QString&)>& written, QString* leftBehind)
+{
+    try {
+        schema::CheckNoPassword(uri);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    const QByteArray name = QFile::encodeName(dumpFile);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return written(QStringLiteral("Cannot write %1: %2").arg(dumpFile, errnoText()));
+    // Made here, so that pg_dump writes into a file only the group may read.
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0 || ::fchmod(fd, 0640) != 0) {
+        const QString why = errnoText();
+        if (fd >= 0)
+            ::close(fd);
+        return written(QStringLiteral("Cannot write %1: %2").arg(dumpFile, why));
+    }
+    const QString problem = dumpServerDatabase(uri, fd, written, leftBehind);
+    ::close(fd);
+    return problem;
+}
+
 } // namespace
+
+namespace {
+
+std::function<void(DumpStep)>& dumpStepHook()
+{
+    static std::function<void(DumpStep)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetDumpStepHook(std::function<void(DumpStep)> hook)
+{
+    dumpStepHook() = std::move(hook);
+}
+
+void DumpStepReached(DumpStep step)
+{
+    if (dumpStepHook())
+        dumpStepHook()(step);
+}
 
 QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind)
 {
     return dumpServerDatabase(uri, dumpFile, [](const QString& problem) { return problem; }, leftBehind);
+}
+
+QString DumpServerDatabaseInto(const QString& uri, int dumpFd, QString* leftBehind)
+{
+    try {
+        schema::CheckNoPassword(uri);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return dumpServerDatabase(uri, dumpFd, [](const QString& problem) { return problem; }, leftBehind);
 }
 
 QString WriteVerifiedArchive(const QString& archivePath, const QString& workFolder,

@@ -162,6 +162,17 @@ QString SnapshotFile(const QString& file, const QString& snapshot);
 // password (libpq finds it). Returns "" or what went wrong. leftBehind, when given, gets what to
 // tell of a scratch database the run could not drop ("" when none stays).
 QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind = nullptr);
+// The same into a file the caller made and holds open, empty: pg_dump writes it and pg_restore
+// reads it through the descriptor alone, so whatever bears its name, or its folder's, meanwhile
+// gets nothing. The file stays open and is the caller's to name.
+QString DumpServerDatabaseInto(const QString& uri, int dumpFd, QString* leftBehind = nullptr);
+// The steps of a dump at which another member of the office's group, who may rename or replace
+// anything in the shared data folder at any moment, is stood in for by tests: the dump's file
+// made, empty, and about to be written (every dump); Update Database's checked dump named, no
+// field deleted yet. The hook is called at each; an empty one (the program's) does nothing.
+enum class DumpStep { Made, Named };
+void SetDumpStepHook(std::function<void(DumpStep)> hook);
+void DumpStepReached(DumpStep step);
 // The check on its own: dumpFile restored into a scratch database of its own beside uri's has
 // exactly the tables and row counts given. "" or what is wrong; leftBehind as above.
 QString CheckServerDump(const QString& uri, const QString& dumpFile,

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
@@ -130,19 +131,50 @@ QString dumpMarkLine(const QString& place)
     return QStringLiteral("Corvane Update Database dump of ") + place;
 }
 
+// The run's own dump. The shared data folder is the group's to write, so any member may rename or
+// replace what lies in it at any moment: everything here goes through the run's own handles, on
+// the data folder and on the folder it made (which only its owner may write), and the file it
+// made in that, never again by a name there.
 class UnfinishedDump {
 public:
-    // Makes the folder and its mark for the dump to be named checkedName; runtime_error when it
-    // cannot (nothing is left then).
-    UnfinishedDump(const QString& checkedName, const QString& place)
-        : m_checked(checkedName), m_folder(checkedName + kUnfinished)
+    explicit UnfinishedDump(const QString& checkedName) : m_checked(checkedName), m_folder(checkedName + kUnfinished) {}
+    ~UnfinishedDump()
     {
-        const QByteArray folder = QFile::encodeName(m_folder);
-        if (::mkdir(folder.constData(), 0750) != 0)
-            throw std::runtime_error(QStringLiteral("Cannot make %1: %2").arg(m_folder, errnoText()).toStdString());
-        m_dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_dir >= 0)
-            m_mark = ::openat(m_dir, kDumpMark.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+        clear();
+        for (const int fd : {m_dump, m_data})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    UnfinishedDump(const UnfinishedDump&) = delete;
+    UnfinishedDump& operator=(const UnfinishedDump&) = delete;
+
+    // Makes the folder, its mark and the empty dump file: "" or why not (nothing of the run's
+    // left then).
+    QString Make(const QString& place)
+    {
+        const QFileInfo checked(m_checked);
+        m_checkedEntry = QFile::encodeName(checked.fileName());
+        m_folderEntry = m_checkedEntry + QByteArray(kUnfinished.data(), kUnfinished.size());
+        m_data = ::open(QFile::encodeName(checked.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_data < 0)
+            return QStringLiteral("Cannot open %1: %2").arg(checked.absolutePath(), errnoText());
+        if (::mkdirat(m_data, m_folderEntry.constData(), 0750) != 0)
+            return QStringLiteral("Cannot make %1: %2").arg(m_folder, errnoText());
+        // The folder opened is the one just made: no link, the run's own, written by it alone,
+        // and empty.
+        struct stat made {};
+        const bool seen = ::fstatat(m_data, m_folderEntry.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+        m_dir = ::openat(m_data, m_folderEntry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_dir < 0 || ::fstat(m_dir, &m_dirStat) != 0 || !seen || made.st_dev != m_dirStat.st_dev ||
+            made.st_ino != m_dirStat.st_ino || m_dirStat.st_uid != ::geteuid() || (m_dirStat.st_mode & (S_IWGRP | S_IWOTH)) ||
+            !emptyFolder()) {
+            const QString why = m_dir < 0 ? errnoText() : QStringLiteral("another has been put in its place");
+            if (m_dir >= 0)
+                ::close(m_dir);
+            m_dir = -1;
+            return QStringLiteral("Cannot open the folder %1 it made: %2").arg(m_folder, why);
+        }
+        m_mark = ::openat(m_dir, kDumpMark.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
         // Another run looking at the folder this moment lets the lock go at once.
         const QByteArray mark = (dumpMarkLine(place) + QStringLiteral("\nStation %1, process %2 on %3\n")
                                                           .arg(gStationID)
@@ -152,46 +184,96 @@ public:
         if (m_mark < 0 || ::flock(m_mark, LOCK_EX) != 0 || ::write(m_mark, mark.constData(), size_t(mark.size())) != mark.size()) {
             const QString why = errnoText();
             clear();
-            throw std::runtime_error(QStringLiteral("Cannot mark %1: %2").arg(m_folder, why).toStdString());
+            return QStringLiteral("Cannot mark %1: %2").arg(m_folder, why);
         }
+        // Read by the group, written by its maker only.
+        m_dump = ::openat(m_dir, kDumpWritten.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+        if (m_dump < 0 || ::fstat(m_dump, &m_dumpStat) != 0 || ::fchmod(m_dump, 0640) != 0) {
+            const QString why = errnoText();
+            clear();
+            return QStringLiteral("Cannot write %1/%2: %3").arg(m_folder, kDumpWritten, why);
+        }
+        return QString();
     }
-    ~UnfinishedDump() { clear(); }
-    UnfinishedDump(const UnfinishedDump&) = delete;
-    UnfinishedDump& operator=(const UnfinishedDump&) = delete;
 
-    // Where the dump is written.
-    QString file() const { return m_folder + QLatin1Char('/') + kDumpWritten; }
+    // The dump file, open for writing and reading.
+    int fd() const { return m_dump; }
 
-    // The checked dump renamed to its own name, never over a file (or link) of that name: "" or
-    // why not.
+    // The checked dump renamed to its own name, never over a file (or link) of that name, and
+    // found there: "" or why not.
     QString PutInPlace()
     {
-        const QByteArray to = QFile::encodeName(m_checked);
-        int done = ::renameat2(m_dir, kDumpWritten.data(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // What the check read is what is named: the file, as it stands now.
+        if (::fstat(m_dump, &m_dumpStat) != 0)
+            return QStringLiteral("Cannot read the checked dump: %1").arg(errnoText());
+        struct stat there {};
+        if (::fstatat(m_dir, kDumpWritten.data(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(there, m_dumpStat))
+            return QStringLiteral("The checked dump is no longer in %1").arg(m_folder);
+        int done = ::renameat2(m_dir, kDumpWritten.data(), m_data, m_checkedEntry.constData(), RENAME_NOREPLACE);
         if (done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             // A file system that cannot refuse a rename over a name: looked at first.
-            struct stat there {};
-            if (::lstat(to.constData(), &there) == 0)
+            if (::fstatat(m_data, m_checkedEntry.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
                 errno = EEXIST;
             else
-                done = ::renameat(m_dir, kDumpWritten.data(), AT_FDCWD, to.constData());
+                done = ::renameat(m_dir, kDumpWritten.data(), m_data, m_checkedEntry.constData());
         }
         if (done != 0)
             return QStringLiteral("Cannot name the checked dump %1: %2").arg(m_checked, errnoText());
         clear();
+        return InPlace();
+    }
+
+    // "" when the file under the checked name is the dump the run checked, as it was checked: not
+    // a link, not another file, not changed since; else what is there instead.
+    QString InPlace() const
+    {
+        struct stat there {};
+        struct stat now {};
+        if (::fstatat(m_data, m_checkedEntry.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+            return QStringLiteral("The checked dump %1 is gone: %2").arg(m_checked, errnoText());
+        if (::fstat(m_dump, &now) != 0 || !sameFile(there, m_dumpStat) || !sameFile(now, m_dumpStat))
+            return QStringLiteral("%1 is no longer the dump this update checked").arg(m_checked);
         return QString();
     }
 
 private:
-    // What the run made goes: the dump, then the mark, then the folder, the lock let go last.
+    static bool sameFile(const struct stat& a, const struct stat& b)
+    {
+        return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+
+    bool emptyFolder() const
+    {
+        const int listed = ::fcntl(m_dir, F_DUPFD_CLOEXEC, 0);
+        DIR* d = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!d) {
+            if (listed >= 0)
+                ::close(listed);
+            return false;
+        }
+        bool empty = true;
+        while (const dirent* e = ::readdir(d))
+            empty = empty && (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0);
+        ::closedir(d);
+        return empty;
+    }
+
+    // What the run made goes, through its own folder: the dump unless named, then the mark, then
+    // the folder, and that only while its name still leads to it; the lock let go last.
     void clear()
     {
         if (m_dir >= 0) {
-            ::unlinkat(m_dir, kDumpWritten.data(), 0);
+            struct stat there {};
+            if (::fstatat(m_dir, kDumpWritten.data(), &there, AT_SYMLINK_NOFOLLOW) == 0 && m_dump >= 0 &&
+                there.st_dev == m_dumpStat.st_dev && there.st_ino == m_dumpStat.st_ino)
+                ::unlinkat(m_dir, kDumpWritten.data(), 0);
             ::unlinkat(m_dir, kDumpMark.data(), 0);
+            if (::fstatat(m_data, m_folderEntry.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode) &&
+                there.st_dev == m_dirStat.st_dev && there.st_ino == m_dirStat.st_ino)
+                ::unlinkat(m_data, m_folderEntry.constData(), AT_REMOVEDIR);
             ::close(m_dir);
             m_dir = -1;
-            ::rmdir(QFile::encodeName(m_folder).constData());
         }
         if (m_mark >= 0)
             ::close(m_mark);
@@ -199,7 +281,10 @@ private:
     }
 
     QString m_checked, m_folder;
-    int m_dir = -1, m_mark = -1;
+    QByteArray m_checkedEntry, m_folderEntry;
+    int m_data = -1, m_dir = -1, m_mark = -1, m_dump = -1;
+    struct stat m_dirStat {};
+    struct stat m_dumpStat {};
 };
 
 // Each unfinished dump folder of the data folder: removed when it is provably one a killed update
@@ -353,20 +438,29 @@ core::Notice UpdateCompanyDatabase()
         if (!copy.isEmpty())
             break;
     }
+    // Kept for as long as the run: no field goes unless the dump it checked is in place.
+    std::optional<UnfinishedDump> dump;
+    auto stop = [&](const QString& problem) {
+        return std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
+                                      .arg(targetPath, copy, problem)
+                                      .toStdString());
+    };
     if (!copy.isEmpty() && onServer) {
         // A dump of one moment, checked by restoring it, as the backup makes, and named as a
         // checked dump only then.
         QString left;
-        UnfinishedDump dump(copy, place);
-        QString problem = DumpServerDatabase(targetPath, dump.file(), &left);
+        dump.emplace(copy);
+        QString problem = dump->Make(place);
+        if (problem.isEmpty())
+            problem = DumpServerDatabaseInto(targetPath, dump->fd(), &left);
         if (!left.isEmpty())
             line(stamp() + QLatin1Char(' ') + left);
         if (problem.isEmpty())
-            problem = dump.PutInPlace();
+            problem = dump->PutInPlace();
+        if (problem.isEmpty())
+            DumpStepReached(DumpStep::Named);
         if (!problem.isEmpty())
-            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
-                                         .arg(targetPath, copy, problem)
-                                         .toStdString());
+            throw stop(problem);
     } else if (!copy.isEmpty()) {
         // Under the write lock, so the copy is the file as it stands.
         db::Transaction lock(*target);
@@ -432,6 +526,10 @@ core::Notice UpdateCompanyDatabase()
     line(QString(72, QLatin1Char('-')));
     for (const QString& made : schema::AddMissingIndexes(*target))
         line(stamp() + QStringLiteral(" Index, %1 created in %2").arg(made, targetPath));
+    if (dump) {
+        if (const QString problem = dump->InPlace(); !problem.isEmpty())
+            throw stop(problem);
+    }
     tx.Commit();
     source->Close();
     target->Close();

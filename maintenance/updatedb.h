@@ -33,8 +33,10 @@ void UpdateDatabase();
 // "<data folder>cv_before_update_<yyyyMMdd_hhmmss>.mdb". Of a company on a server the copy is a
 // checked dump of the database (as the backup makes it), named the same with ".pgdump". The dump
 // is written in a folder of its own, that name with ".unfinished", and takes its name only once it
-// has passed its check; such a folder that a killed update of the company left is removed by the
-// company's next update, and any other is told of and left as it is.
+// has passed its check, all through the run's own handles on that folder and file (the data folder
+// is the group's to write); no field goes unless the file under the name is the dump checked. Such
+// a folder that a killed update of the company left is removed by the company's next update, and
+// any other is told of and left as it is.
 QString UpdateSafetyCopyName(const QString& dataDir);
 
 } // namespace maintenance

@@ -70,14 +70,14 @@ bool unzipEntry(const QString& archive, const QString& name, const QString& file
 }
 
 // pg_dump stood in for, first on PATH while the object lives: it writes the start of a dump into
-// the file it is given, then does what then says.
+// the file it is given (its standard output when none), then does what then says.
 class StandInDump {
 public:
     explicit StandInDump(const QByteArray& then) : m_path(qgetenv("PATH"))
     {
         const QString script = m_bin.filePath("pg_dump");
-        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --file=*) f=${a#--file=} ;; esac; done\n"
-                          "printf 'PGDMP half a dump' > \"$f\"\n" + then + "\n");
+        writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --file=*) exec > \"${a#--file=}\" ;; esac; done\n"
+                          "printf 'PGDMP half a dump'\n" + then + "\n");
         QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
     }
@@ -489,6 +489,127 @@ TEST_F(ServerCompanyTest, UpdateRemovesOnlyTheUnfinishedDumpsAKilledUpdateOfTheC
         }
         for (const QString& f : c.besides) {
             EXPECT_EQ(readFile(made + "/" + f), "kept");
+        }
+    }
+}
+
+// Another member of the office's group, who may rename anything in the shared data folder, swaps
+// what Update Database writes its dump in as soon as the dump's file is there: for a folder of
+// their own, or for a link to one whose dump file is a link to the station user's own file (mode
+// 600 in a home of 700). Or, the dump checked and named, they put a file or a link of their own
+// under its name. Nothing is written into their folder or through a link, and no field goes unless
+// the very dump the update checked is in place under its name, where it restores.
+TEST_F(ServerCompanyTest, UpdateDumpCannotBeSwappedByAnotherMemberOfTheGroup)
+{
+    gDB->Close();
+    gDB.reset();
+    QTemporaryDir home;
+    ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString secret = home.filePath("secret.txt");
+    writeFile(secret, "the station user's own");
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString theirs = folder() + "theirs";
+    const QString taken = folder() + "taken";
+    struct Case {
+        const char* name;
+        maintenance::DumpStep step;
+        const char* how; // "folder", "link": the dump's folder swapped; "file", "link": the named dump
+    };
+    const Case cases[] = {
+        {"their folder for the dump's", maintenance::DumpStep::Made, "folder"},
+        {"a link for the dump's folder", maintenance::DumpStep::Made, "link"},
+        {"their file for the named dump", maintenance::DumpStep::Named, "file"},
+        {"a link for the named dump", maintenance::DumpStep::Named, "link"},
+    };
+    const Case* now = nullptr;
+    QString swapped; // what the other member put in the update's way
+    maintenance::SetDumpStepHook([&](maintenance::DumpStep step) {
+        if (!now || step != now->step)
+            return;
+        if (step == maintenance::DumpStep::Made) {
+            const QStringList unfinished = inDataFolder("cv_before_update_*.pgdump.unfinished");
+            ASSERT_EQ(unfinished.size(), 1);
+            swapped = folder() + unfinished.first();
+            ASSERT_TRUE(QDir().rename(swapped, taken));
+            ASSERT_TRUE(QDir().mkdir(theirs));
+            if (QString(now->how) == "folder") {
+                ASSERT_TRUE(QDir().rename(theirs, swapped));
+            } else {
+                ASSERT_TRUE(QFile::link(secret, theirs + "/unfinished.pgdump"));
+                ASSERT_TRUE(QFile::link(theirs, swapped));
+            }
+            return;
+        }
+        const QStringList named = inDataFolder("cv_before_update_*.pgdump");
+        ASSERT_EQ(named.size(), 1);
+        swapped = folder() + named.first();
+        ASSERT_TRUE(QDir().rename(swapped, taken));
+        if (QString(now->how) == "file")
+            writeFile(swapped, "PGDMP not the update's dump");
+        else
+            ASSERT_TRUE(QFile::link(taken, swapped));
+    });
+    struct Unhook {
+        ~Unhook() { maintenance::SetDumpStepHook({}); }
+    } unhook;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto d = db::Database::Open(sdb.uri());
+            if (!d->TableDefs()["PmtTypes"].Fields().Contains("OldNote"))
+                d->Execute("ALTER TABLE PmtTypes ADD COLUMN OldNote TEXT(30)");
+            d->Execute("UPDATE PmtTypes SET OldNote = 'keep me'");
+            d->Close();
+        }
+        now = &c;
+        swapped.clear();
+        QString problem;
+        core::Notice told;
+        try {
+            told = maintenance::UpdateCompanyDatabase();
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        now = nullptr;
+        ASSERT_FALSE(swapped.isEmpty()) << "the other member had their turn";
+        EXPECT_EQ(readFile(secret), "the station user's own");
+        EXPECT_EQ(FileMode(secret), 0600);
+        if (c.step == maintenance::DumpStep::Made) {
+            const QString link = QString(c.how) == "link" ? theirs + "/unfinished.pgdump" : QString();
+            EXPECT_EQ(QDir(QString(c.how) == "link" ? theirs : swapped).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QString(c.how) == "link" ? QStringList({"unfinished.pgdump"}) : QStringList())
+                << "nothing written into their folder";
+            if (!link.isEmpty()) {
+                EXPECT_EQ(QFileInfo(link).symLinkTarget(), secret);
+            }
+            // The update went on with its own dump, written where the other member could not reach.
+            EXPECT_EQ(problem, QString());
+            EXPECT_TRUE(told.text.startsWith("Fields that held data have been deleted")) << told.text.toStdString();
+            EXPECT_FALSE(fieldStillThere());
+            const QStringList copies = inDataFolder("cv_before_update_*.pgdump");
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_FALSE(QFileInfo(folder() + copies.first()).isSymLink());
+            EXPECT_EQ(FileMode(folder() + copies.first()), 0640);
+            const sys::ProgramRun list = sys::RunProgram("pg_restore", {"--list", folder() + copies.first()});
+            EXPECT_TRUE(list.ok() && list.output.contains("TABLE DATA main PmtTypes")) << list.output.toStdString() << list.error.toStdString();
+            EXPECT_TRUE(told.text.contains(folder() + copies.first())) << told.text.toStdString();
+        } else {
+            EXPECT_TRUE(problem.contains("no field has been changed")) << problem.toStdString();
+            EXPECT_TRUE(fieldStillThere());
+            if (QString(c.how) == "file") {
+                EXPECT_EQ(readFile(swapped), "PGDMP not the update's dump");
+            } else {
+                EXPECT_EQ(QFileInfo(swapped).symLinkTarget(), taken);
+            }
+        }
+        // The next case starts from a data folder without the dumps of this one.
+        for (const QString& name : inDataFolder("cv_before_update_*") + QStringList({"taken", "theirs"})) {
+            const QString path = folder() + name;
+            if (QFileInfo(path).isSymLink() || !QFileInfo(path).isDir())
+                QFile::remove(path);
+            else
+                QDir(path).removeRecursively();
         }
     }
 }

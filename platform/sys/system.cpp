@@ -104,15 +104,25 @@ LaunchHook SetLaunchHook(LaunchHook h)
 
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
 {
+    return RunProgram(program, arguments, ProgramFiles{}, timeoutMs);
+}
+
+ProgramRun RunProgram(const QString& program, const QStringList& arguments, ProgramFiles files, int timeoutMs)
+{
     ProgramRun run;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     // The program is waited for: it ends with its caller, however that ends (a station killed
-    // during a backup's pg_restore check left it restoring on the server).
+    // during a backup's pg_restore check left it restoring on the server). The caller's files
+    // take the place of the channels in the child, after QProcess has set them up.
     const pid_t caller = ::getpid();
-    p.setChildProcessModifier([caller] {
+    p.setChildProcessModifier([caller, files] {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != caller)
+            ::_exit(127);
+        if (files.input >= 0 && ::dup2(files.input, STDIN_FILENO) < 0)
+            ::_exit(127);
+        if (files.output >= 0 && ::dup2(files.output, STDOUT_FILENO) < 0)
             ::_exit(127);
     });
     p.start(program, arguments);

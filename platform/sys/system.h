@@ -32,6 +32,15 @@ struct ProgramRun {
 // timeoutMs (killed then). Not subject to the launch hook: the caller needs the program's work.
 // The program is killed when its caller's process ends first.
 ProgramRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30 * 60 * 1000);
+// The same with the program's standard input read from, or its standard output written to, a
+// file the caller holds open (-1: none read, and stdout into output with stderr). The file is
+// reached through the descriptor, never by a name; output then holds stderr alone.
+struct ProgramFiles {
+    int input = -1;
+    int output = -1;
+};
+ProgramRun RunProgram(const QString& program, const QStringList& arguments, ProgramFiles files,
+                      int timeoutMs = 30 * 60 * 1000);
 
 // ---- Files holding company data ----------------------------------------------------------
 // Every program of the system calls this first: from then on the files and folders it, or a

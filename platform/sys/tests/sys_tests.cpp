@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,6 +275,30 @@ TEST(System, RunProgramWaitsAndReportsHowItEnded)
         EXPECT_EQ(run.ok(), c.exitCode == 0 && !*c.error) << c.name;
     }
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
+}
+
+// A program given files the caller holds open reads its input from one and writes its output into
+// the other through the descriptors, whatever now bears their names; what it says on stderr comes
+// back as its output.
+TEST(System, RunProgramReadsAndWritesTheCallersOpenFiles)
+{
+    QTemporaryDir tmp;
+    writeBytes(tmp.filePath("in"), "read through the descriptor\n");
+    const int in = ::open(QFile::encodeName(tmp.filePath("in")).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(QFile::encodeName(tmp.filePath("out")).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    ASSERT_TRUE(QDir().rename(tmp.filePath("in"), tmp.filePath("in.moved")));
+    ASSERT_TRUE(QDir().rename(tmp.filePath("out"), tmp.filePath("out.moved")));
+    writeBytes(tmp.filePath("in"), "another file under the name\n");
+    writeBytes(tmp.filePath("out"), "");
+    const sys::ProgramRun run = sys::RunProgram("/bin/sh", {"-c", "cat; echo said >&2"}, sys::ProgramFiles{in, out});
+    ::close(in);
+    ::close(out);
+    EXPECT_TRUE(run.ok()) << run.error.toStdString();
+    EXPECT_EQ(run.output, "said\n");
+    EXPECT_EQ(readBytes(tmp.filePath("out.moved")), "read through the descriptor\n");
+    EXPECT_EQ(readBytes(tmp.filePath("out")), "");
 }
 
 // The mode a file or folder made now would get, as `stat` shows it.
