@@ -144,11 +144,16 @@ CV_BOTH_BACKENDS(RefOnScreenTestBoth);
 // typed: one question, No its default, only where typing would go; closing asks to save it.
 TEST_P(RefOnScreenTestBoth, EveryPathThatReplacesTheRowAsksOnce)
 {
-    enum class Shows { Typed, Own, Other, Empty };
+    enum class Shows { Typed,
+                       Own,
+                       Other,
+                       Empty };
     using Act = std::function<void(const Screen&)>;
     // Where the path is: on every form, on the number-and-reference forms, where a button empties
     // the fields.
-    enum class On { Every, Numbered, Clear };
+    enum class On { Every,
+                    Numbered,
+                    Clear };
     struct Case {
         const char* name;
         On on;
