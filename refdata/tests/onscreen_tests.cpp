@@ -52,6 +52,7 @@ struct Screen {
     QString subject;
     const char* modify; // the list's Modify button
     const char* clear; // the button that empties the fields, if any
+    QString deleteOther; // the list's question before the other row is deleted
 
     QString title() const { return QStringLiteral("Corvane: ") + subject; }
     QString discard(const QString& load) const
@@ -69,19 +70,22 @@ const std::vector<Screen>& screens()
 {
     static const std::vector<Screen> all = {
         {"Tare Weights", [] { return new frmTareW; }, false, "txtDesc", "TareWeights", "ID", "[Desc]", 1, 2,
-         QStringLiteral("2"), QStringLiteral("tare weight"), QStringLiteral("Tare Weights"), nullptr, "cmdClear"},
+         QStringLiteral("2"), QStringLiteral("tare weight"), QStringLiteral("Tare Weights"), nullptr, "cmdClear", QString()},
         {"Waste Types", [] { return new frmWaste; }, false, "txtDesc", "WasteList", "ID", "[Desc]", 1, 2,
-         QStringLiteral("2"), QStringLiteral("waste type"), QStringLiteral("Waste Types"), nullptr, nullptr},
+         QStringLiteral("2"), QStringLiteral("waste type"), QStringLiteral("Waste Types"), nullptr, nullptr, QString()},
         {"Waste Transfer Stations", [] { return new frmWStn; }, false, "txtDesc", "WTS", "ID", "Description", 1, 2,
          QStringLiteral("2"), QStringLiteral("waste transfer station"), QStringLiteral("Waste Transfer Stations"), nullptr,
-         nullptr},
+         nullptr, QString()},
         {"Lorry Details", [] { return new frmLorry; }, true, "txtName", "Lorries", "LorriesNo", "[Name]", 2, 3,
-         QStringLiteral("YK68 PTR"), QStringLiteral("lorry"), QStringLiteral("Lorry Details"), "cmdNew", "cmdCancel"},
+         QStringLiteral("YK68 PTR"), QStringLiteral("lorry"), QStringLiteral("Lorry Details"), "cmdNew", "cmdCancel",
+         QStringLiteral("Are you sure you wish to delete Lorry with the registration, YK68 PTR ?")},
         {"Skip Types", [] { return new frmSkipsTypes; }, true, "txtDesc", "Types", "TypesNo", "Description", 1, 3,
-         QStringLiteral("6yd"), QStringLiteral("skip type"), QStringLiteral("Skip Types"), "cmdNew", "cmdCancel"},
+         QStringLiteral("6yd"), QStringLiteral("skip type"), QStringLiteral("Skip Types"), "cmdNew", "cmdCancel",
+         QStringLiteral("Are you sure you wish to delete Skip Type, 6yd ?")},
         {"Disposal Sites", [] { return new frmDisposalSite; }, true, "txtLicenseNo", "DisposalSites", "ID", "LicenseNo", 1,
          2, QStringLiteral("Northbridge Recycling Centre"), QStringLiteral("disposal site"),
-         QStringLiteral("Disposal Sites"), "cmdModify", "cmdCancel"},
+         QStringLiteral("Disposal Sites"), "cmdModify", "cmdCancel",
+         QStringLiteral("Are you sure you wish to delete the Northbridge Recycling Centre Disposal Site ?")},
     };
     return all;
 }
@@ -150,10 +154,11 @@ TEST_P(RefOnScreenTestBoth, EveryPathThatReplacesTheRowAsksOnce)
                        Empty };
     using Act = std::function<void(const Screen&)>;
     // Where the path is: on every form, on the number-and-reference forms, where a button empties
-    // the fields.
+    // the fields, on the list forms.
     enum class On { Every,
                     Numbered,
-                    Clear };
+                    Clear,
+                    Listed };
     struct Case {
         const char* name;
         On on;
@@ -221,11 +226,18 @@ TEST_P(RefOnScreenTestBoth, EveryPathThatReplacesTheRowAsksOnce)
         {"nothing typed: another reference picked", On::Numbered, false, otherReferencePicked, nullptr, Shows::Other},
         {"nothing typed: Clear or Cancel", On::Clear, false, clear, nullptr, Shows::Empty},
         {"nothing typed: every control passed through, Close", On::Every, false, tabThrough, nullptr, Shows::Own, false, true},
+        // Last for each form: the other row goes.
+        {"another line deleted", On::Listed, true,
+         [this](const Screen& s) {
+             clickLine(lvw(form.get()), lineOf(s.other));
+             clickOn(button("cmdDelete"));
+         },
+         [](ui::ScriptedModals& m, const Screen& s) { m.expectMsg(s.deleteOther, ui::vbYes, QStringLiteral("Corvane")); }, Shows::Typed},
     };
     for (const Screen& s : screens()) {
         const QString own = stored(s, s.own), other = stored(s, s.other);
         for (const Case& c : cases) {
-            if ((c.on == On::Numbered && s.list) || (c.on == On::Clear && !s.clear))
+            if ((c.on == On::Numbered && s.list) || (c.on == On::Clear && !s.clear) || (c.on == On::Listed && !s.list))
                 continue;
             SCOPED_TRACE(std::string(s.name) + ": " + c.name);
             open(s);
@@ -240,7 +252,7 @@ TEST_P(RefOnScreenTestBoth, EveryPathThatReplacesTheRowAsksOnce)
             }
             EXPECT_EQ(!form->isVisible(), c.closed);
             EXPECT_EQ(stored(s, s.own), c.savedTyped ? kTyped : own);
-            EXPECT_EQ(stored(s, s.other), other);
+            EXPECT_EQ(stored(s, s.other), c.on == On::Listed ? QString() : other);
             if (!c.closed) {
                 const QString shown = c.shows == Shows::Typed   ? kTyped
                                       : c.shows == Shows::Own   ? own

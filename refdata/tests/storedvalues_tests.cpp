@@ -109,6 +109,7 @@ TEST_P(StoredValuesTestBoth, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
         ui::ScriptedModals modals;
         modals.expectMsg("Discard them and clear the form ?", ui::vbYes);
         click(&f, "cmdCancel");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     // A count that starts with a number is read by the leading-number rule.
     selectLine(&f, 1);
