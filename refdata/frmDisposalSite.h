@@ -37,6 +37,7 @@ protected:
     void focusFirstField() override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     QString subject() const override { return QStringLiteral("Disposal Sites"); }
+    QString kind() const override { return QStringLiteral("disposal site"); }
 };
 
 } // namespace refdata

@@ -39,6 +39,7 @@ protected:
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     void afterChange() override;
     QString subject() const override { return QStringLiteral("Lorry Details"); }
+    QString kind() const override { return QStringLiteral("lorry"); }
 };
 
 } // namespace refdata

@@ -174,6 +174,13 @@ frmSkipsTypes::Tariff frmSkipsTypes::tariff() const
     return t;
 }
 
+QStringList frmSkipsTypes::otherValues() const
+{
+    // The tariff box as a save reads it: its ID, and its reference when it holds a ";".
+    const Tariff t = tariff();
+    return {QString::number(t.id), t.hasRef ? t.ref : QStringLiteral(";")};
+}
+
 void frmSkipsTypes::complete(SkipType& type)
 {
     // The stock is the three counts as stored.

@@ -70,6 +70,8 @@ protected:
     void focusFirstField() override;
     QString deleteQuestion(QTreeWidgetItem* line) const override;
     QString subject() const override { return QStringLiteral("Skip Types"); }
+    QString kind() const override { return QStringLiteral("skip type"); }
+    QStringList otherValues() const override;
 
 private:
     // What a shown row adds to the fields: the total, the VAT rate, the tariff box.

@@ -59,10 +59,9 @@ frmTareW::frmTareW(QWidget* owner, db::Database& d)
         selectNo(first);
     setLastNumber(numberInBox());
 
-    ui::Connect(cboRef, &QComboBox::activated, this, [this] { refPicked(); });
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] {
-        ClearEntryFields(this);
-        cboNo->setFocus();
+        if (clearRecord())
+            cboNo->setFocus();
     });
     ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
@@ -73,16 +72,11 @@ frmTareW::frmTareW(QWidget* owner, db::Database& d)
     ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void frmTareW::refPicked()
+int frmTareW::rowOfPick(int index) const
 {
-    const QString ref = cboRef->currentText();
-    if (ref == m_lastRef)
-        return;
-    m_lastRef = ref;
     auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM TareWeights WHERE Ref = ? ORDER BY ID"),
-                                       {vb::Variant(ref)});
-    if (!rs->Eof())
-        setNo(static_cast<int>((*rs)["ID"].toLong()));
+                                       {vb::Variant(cboRef->itemText(index))});
+    return rs->Eof() ? 0 : static_cast<int>((*rs)["ID"].toLong());
 }
 
 } // namespace refdata

@@ -31,10 +31,11 @@ public:
 
 protected:
     QString subject() const override { return QStringLiteral("Tare Weights"); }
-
-private:
-    void refPicked();
-    QString m_lastRef; // the last reference picked in the Ref box
+    QString kind() const override { return QStringLiteral("tare weight"); }
+    // A pick differs when its reference is not the last one picked; it names the first row
+    // with that reference.
+    bool pickDiffers(int index) const override { return cboRef->itemText(index) != lastRef(); }
+    int rowOfPick(int index) const override;
 };
 
 } // namespace refdata

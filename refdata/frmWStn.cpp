@@ -56,11 +56,6 @@ frmWStn::frmWStn(QWidget* owner, db::Database& d)
     selectNo(0);
     saved()->stop();
 
-    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
-        const int n = cboRef->itemData(index).toInt();
-        if (n != lastNumber())
-            setNo(n);
-    });
     ui::Connect(cmdNew, &QPushButton::clicked, this, [this] { addRow(); });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { saveRow(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);

@@ -29,6 +29,7 @@ public:
 
 protected:
     QString subject() const override { return QStringLiteral("Waste Transfer Stations"); }
+    QString kind() const override { return QStringLiteral("waste transfer station"); }
 };
 
 } // namespace refdata

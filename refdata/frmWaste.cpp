@@ -35,12 +35,6 @@ frmWaste::frmWaste(QWidget* owner, db::Database& d)
     fillBoxes(QStringLiteral("SELECT * FROM WasteList WHERE EEC ORDER BY ID"));
     selectNo(0);
 
-    ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) {
-        if (cboRef->currentText() == m_lastRef)
-            return;
-        m_lastRef = cboRef->currentText();
-        setNo(cboRef->itemData(index).toInt());
-    });
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] {
         ui::WaitCursor wait;
         saveRow();

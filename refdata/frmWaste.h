@@ -26,9 +26,9 @@ public:
 
 protected:
     QString subject() const override { return QStringLiteral("Waste Types"); }
-
-private:
-    QString m_lastRef; // the last reference picked in the Ref box
+    QString kind() const override { return QStringLiteral("waste type"); }
+    // A pick differs when its reference is not the last one picked.
+    bool pickDiffers(int index) const override { return cboRef->itemText(index) != lastRef(); }
 };
 
 } // namespace refdata

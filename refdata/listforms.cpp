@@ -3,12 +3,14 @@
 #include "core/dbhelpers.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -129,7 +131,7 @@ void SavedNotice::setDelay(int ms)
     m_timer->setInterval(ms);
 }
 
-// ---- ListForm -------------------------------------------------------------------------------
+// ---- ListForm ------------------------------------------------------------------------------
 
 ListForm::ListForm(QWidget* owner, db::Database& d, const QString& formName, const QString& table,
                    const QString& keyColumn)
@@ -144,6 +146,20 @@ ListForm::ListForm(QWidget* owner, db::Database& d, const QString& formName, con
     lvw->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvw->setUniformRowHeights(true);
     lvw->header()->setStretchLastSection(false);
+}
+
+ListForm::~ListForm()
+{
+    // The controls outlive this part of the form: nothing of the record on screen runs from here on.
+    m_shown.reset();
+}
+
+void ListForm::watchRecord()
+{
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the %1 on screen").arg(kind()), subject(), QString(), kind()},
+        [this] { return m_fields->Values() + otherValues(); });
+    m_shown->SetSave([this] { return save(); });
 }
 
 int ListForm::KeyOf(const QTreeWidgetItem* line)
@@ -187,6 +203,7 @@ void ListForm::fillList(const QString& sql)
         fillLine(line, *rs);
     }
     FitColumns(lvw);
+    m_shown->RememberNew();
 }
 
 QTreeWidgetItem* ListForm::selectedLine() const
@@ -216,11 +233,19 @@ void ListForm::wireButtons(QPushButton* cmdModify, QPushButton* cmdSave, QPushBu
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     ui::Connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLine(); });
     ui::Connect(cmdCancel, &QPushButton::clicked, this, [this, focusAfterCancel] {
-        cancel();
-        if (focusAfterCancel)
+        if (cancel() && focusAfterCancel)
             focusAfterCancel->setFocus();
     });
+    // Closing asks when typing is not saved (the record on screen watches the form's close).
     ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ListForm::clearFields()
+{
+    ClearEntryFields(this);
+    m_mode = Mode::New;
+    m_modLine = nullptr;
+    m_shown->RememberNew();
 }
 
 void ListForm::modify()
@@ -228,26 +253,29 @@ void ListForm::modify()
     QTreeWidgetItem* line = selectedLine();
     if (!line)
         return;
+    if (!m_shown->MayReplace(QStringLiteral("load %1 %2").arg(kind(), line->text(0))))
+        return;
     ClearEntryFields(this);
     m_modLine = line;
     m_mode = Mode::Modify;
     // The fields show the row as stored, which the line also shows.
     auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
-                                {vb::Variant(KeyOf(line))});
+                                 {vb::Variant(KeyOf(line))});
     if (!rs->Eof())
         m_fields->Show(*rs);
+    m_shown->Remember();
     focusFirstField();
 }
 
-void ListForm::save()
+bool ListForm::save()
 {
     if (!m_fields->Check(subject()))
-        return;
+        return false;
     const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
-    // The row and whatever depends on it (Lorries2) are written together.
-    db::Transaction tx(m_db);
     QTreeWidgetItem* line = nullptr;
     if (m_mode == Mode::New) {
+        // The row and whatever depends on it (Lorries2) are written together.
+        db::Transaction tx(m_db);
         auto rs = m_db.OpenRecordset(byKey, {vb::Variant(0)});
         rs->AddNew();
         m_fields->Write(*rs);
@@ -258,29 +286,33 @@ void ListForm::save()
         tx.Commit();
         line = new QTreeWidgetItem(lvw);
         line->setData(0, Qt::UserRole, key);
-    } else if (m_modLine) {
+    } else if (m_modLine && m_shown->Changed()) {
         // The row written is the one whose line was copied into the fields, whatever line the
-        // user has clicked since.
+        // user has clicked since; a row unchanged is not written at all.
+        db::Transaction tx(m_db);
         auto rs = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
-        if (!rs->Eof()) {
-            rs->Edit();
-            m_fields->Write(*rs);
-            rs->Update();
-            afterChange();
-            tx.Commit();
-            line = m_modLine;
+        if (rs->Eof()) {
+            // Another station deleted it: nothing is written, and the typing stays on screen.
+            return false;
         }
+        rs->Edit();
+        m_fields->Write(*rs);
+        rs->Update();
+        afterChange();
+        tx.Commit();
+        line = m_modLine;
+    } else {
+        line = m_modLine;
     }
     if (line) {
-        // The line shows what was stored.
+        // The line shows what is stored.
         auto stored = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(line))});
         if (!stored->Eof())
             fillLine(line, *stored);
         FitColumns(lvw);
     }
-    ClearEntryFields(this);
-    m_mode = Mode::New;
-    m_modLine = nullptr;
+    clearFields();
+    return true;
 }
 
 void ListForm::deleteLine()
@@ -297,19 +329,21 @@ void ListForm::deleteLine()
         afterChange();
         tx.Commit();
     }
-    if (line == m_modLine)
+    const bool itsRow = line == m_modLine;
+    if (itsRow)
         m_modLine = nullptr;
     delete line;
-    ClearEntryFields(this);
-    m_mode = Mode::New;
-    m_modLine = nullptr;
+    // Typing for another row (or a new one) stays where only another line went.
+    if (itsRow || !m_shown->Changed())
+        clearFields();
 }
 
-void ListForm::cancel()
+bool ListForm::cancel()
 {
-    ClearEntryFields(this);
-    m_mode = Mode::New;
-    m_modLine = nullptr;
+    if (!m_shown->MayReplace(QStringLiteral("clear the form")))
+        return false;
+    clearFields();
+    return true;
 }
 
 // ---- NumberRefForm --------------------------------------------------------------------------
@@ -327,14 +361,42 @@ NumberRefForm::NumberRefForm(QWidget* owner, db::Database& d, const QString& for
     cboRef->setObjectName(QStringLiteral("cboRef"));
     cboRef->setEditable(true);
     cboRef->setInsertPolicy(QComboBox::NoInsert);
+    // A reference is read as typed: no completion puts another row's into the box.
+    cboRef->setCompleter(nullptr);
     m_saved = std::make_unique<SavedNotice>(this);
-    ui::Connect(cboNo, &QComboBox::editTextChanged, this, [this] {
-        if (!m_filling)
-            noChanged();
-    });
+    ui::Connect(cboNo, &QComboBox::editTextChanged, this, [this] { noChanged(); });
+    ui::Connect(cboRef->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_refTyped = text; });
+    ui::Connect(cboRef, qOverload<int>(&QComboBox::activated), this, [this](int index) { refActivated(index); });
 }
 
-NumberRefForm::~NumberRefForm() = default;
+NumberRefForm::~NumberRefForm()
+{
+    // The controls outlive this part of the form, and deleting the one with the focus raises its
+    // leave: nothing of the record on screen runs from here on.
+    m_shown.reset();
+    for (QObject* o : findChildren<QObject*>())
+        disconnect(o, nullptr, this, nullptr);
+}
+
+void NumberRefForm::watchRecord()
+{
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the %1 on screen").arg(kind()), subject(), QStringLiteral("No"), kind()},
+        [this] { return m_fields->Values(); });
+    KeyRule number;
+    // The number the text starts with, as the box has always read it.
+    number.read = [](const QString& text) -> std::optional<QString> {
+        const int n = LeadingWhole(text);
+        return n ? QString::number(n) : QString();
+    };
+    m_shown->SetKeyBox(cboNo, number, [this](const QString& key) { lookUp(key.toInt()); });
+    m_shown->SetSave([this] { return saveRow(); });
+}
+
+std::unique_ptr<db::Recordset> NumberRefForm::row(int n) const
+{
+    return m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(n)});
+}
 
 void NumberRefForm::fillBoxes(const QString& sql)
 {
@@ -349,20 +411,14 @@ void NumberRefForm::fillBoxes(const QString& sql)
     cboNo->setCurrentIndex(-1);
     cboRef->setCurrentIndex(-1);
     m_filling = false;
+    // What the form set up before a row is shown is no typing.
+    m_refTyped = cboRef->currentText();
+    m_shown->RememberNew();
 }
 
 void NumberRefForm::selectNo(int index)
 {
     cboNo->setCurrentIndex(index);
-}
-
-void NumberRefForm::setNo(int number)
-{
-    const int index = cboNo->findText(QString::number(number));
-    if (index >= 0)
-        cboNo->setCurrentIndex(index);
-    if (cboNo->currentText() != QString::number(number))
-        cboNo->setEditText(QString::number(number));
 }
 
 QGridLayout* NumberRefForm::numberRefGrid(QLineEdit* txtDesc)
@@ -396,56 +452,151 @@ int NumberRefForm::numberInBox() const
     return LeadingWhole(cboNo->currentText());
 }
 
+void NumberRefForm::remember()
+{
+    m_shown->Remember();
+    m_refTyped = cboRef->currentText();
+}
+
+void NumberRefForm::showStored(int n, db::Recordset& rs)
+{
+    m_filling = true;
+    if (cboNo->currentText() != QString::number(n)) {
+        const int index = cboNo->findText(QString::number(n));
+        if (index >= 0)
+            cboNo->setCurrentIndex(index);
+        if (cboNo->currentText() != QString::number(n))
+            cboNo->setEditText(QString::number(n));
+    }
+    m_filling = false;
+    m_fields->Show(rs);
+    m_lastNo = n;
+    remember();
+}
+
 void NumberRefForm::noChanged()
 {
+    // With typing not saved, a number typed waits until the box is left or picked from, which
+    // asks first; with nothing typed the row loads at each key.
+    if (m_filling || m_shown->Changed())
+        return;
     const int n = numberInBox();
     if (n == m_lastNo)
         return;
-    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(n)});
-    if (!rs->Eof())
-        showRow(*rs);
     m_lastNo = n;
+    auto rs = row(n);
+    if (!rs->Eof()) {
+        m_fields->Show(*rs);
+        remember();
+    }
+}
+
+void NumberRefForm::lookUp(int n)
+{
+    // A number no row has loads nothing, so it replaces nothing: the fields keep what they hold.
+    auto rs = row(n);
+    if (!rs->Eof() && m_shown->MayReplace(QStringLiteral("load %1 %2").arg(kind()).arg(n)))
+        showStored(n, *rs);
+    m_lastNo = numberInBox();
+}
+
+bool NumberRefForm::pickDiffers(int index) const
+{
+    return cboRef->itemData(index).toInt() != m_lastNo;
+}
+
+int NumberRefForm::rowOfPick(int index) const
+{
+    return cboRef->itemData(index).toInt();
+}
+
+void NumberRefForm::refActivated(int index)
+{
+    // The box also says "activated" when it is left with the text of an entry: that is no pick.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool pick = index >= 0 && focus && (focus == cboRef || cboRef->isAncestorOf(focus));
+    // The pick put the entry's text into the box: the field keeps what it held until a row loads.
+    cboRef->setEditText(m_refTyped);
+    if (!pick || !pickDiffers(index))
+        return;
+    const QString ref = cboRef->itemText(index);
+    const int n = rowOfPick(index);
+    if (n && QString::number(n) == m_shown->ShownKey() && m_shown->Changed()) {
+        // The row on screen itself: its typing stays, and the No box names it again.
+        m_shown->PutKeyBack();
+        m_lastNo = n;
+    } else if (n) {
+        auto rs = row(n);
+        if (!rs->Eof()) {
+            if (!m_shown->MayReplace(QStringLiteral("load %1 %2").arg(kind()).arg(n)))
+                return;
+            showStored(n, *rs);
+        }
+    }
+    m_lastRef = ref;
 }
 
 int NumberRefForm::addRow()
 {
     if (!m_fields->Check(subject()))
         return 0;
-    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {vb::Variant(0)});
+    auto rs = row(0);
     rs->AddNew();
     m_fields->Write(*rs);
     rs->Update();
     rs->SetBookmark(rs->LastModified());
     const int id = static_cast<int>((*rs)["ID"].toLong());
     m_saved->show();
+    m_filling = true;
     cboNo->addItem(QString::number(id));
     cboRef->addItem(ColumnText(*rs, m_refColumn), id);
-    // Selecting the number shows the row as stored.
-    m_lastNo = 0;
-    selectNo(cboNo->count() - 1);
-    noChanged();
+    cboNo->setCurrentIndex(cboNo->count() - 1);
+    m_filling = false;
+    // The new number is selected, and the row shows as stored.
+    auto stored = row(id);
+    if (!stored->Eof())
+        showStored(id, *stored);
     return id;
 }
 
 bool NumberRefForm::saveRow()
 {
-    const QString byId = QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table);
-    const int n = numberInBox();
-    {
-        auto rs = m_db.OpenRecordset(byId, {vb::Variant(n)});
-        if (rs->Eof())
-            return false;
+    const QString shown = m_shown->ShownKey();
+    const std::optional<QString> key = m_shown->BoxKey();
+    // Only the row on screen is written, and only while the No box names it.
+    if (shown.isEmpty() || key != shown) {
+        if (key && !key->isEmpty() && !row(key->toInt())->Eof())
+            ui::MsgBox(m_shown->HoldsAnother(*key), ui::vbExclamation, AppTitle() + QStringLiteral(": ") + subject());
+        return false;
     }
+    const int n = shown.toInt();
+    if (row(n)->Eof())
+        return false;
     if (!m_fields->Check(subject()))
         return false;
-    auto rs = m_db.OpenRecordset(byId, {vb::Variant(n)});
-    rs->Edit();
-    m_fields->Write(*rs);
-    rs->Update();
-    auto stored = m_db.OpenRecordset(byId, {vb::Variant(n)});
+    if (m_shown->Changed()) {
+        auto rs = row(n);
+        rs->Edit();
+        m_fields->Write(*rs);
+        rs->Update();
+    }
+    auto stored = row(n);
     if (!stored->Eof())
-        showRow(*stored);
+        showStored(n, *stored);
     m_saved->show();
+    return true;
+}
+
+bool NumberRefForm::clearRecord()
+{
+    if (!m_shown->MayReplace(QStringLiteral("clear the form")))
+        return false;
+    m_filling = true;
+    ClearEntryFields(this);
+    m_filling = false;
+    m_lastNo = 0;
+    m_refTyped.clear();
+    m_shown->RememberNew();
     return true;
 }
 

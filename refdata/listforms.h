@@ -29,6 +29,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+namespace core {
+class RecordOnScreen;
+}
+
 namespace db {
 class Database;
 class Recordset;
@@ -88,6 +92,8 @@ public:
     virtual QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const = 0;
     // Each entry box takes no more than its column of the table holds.
     virtual void LimitToColumns(db::Database& d, const QString& table) const = 0;
+    // The values a write stores, as it stores them (what counts as typing).
+    virtual QStringList Values() const = 0;
 };
 
 // The fields of a record of type Rec bound to the form's controls by its declaration. complete
@@ -118,6 +124,7 @@ public:
         core::WriteRecord(rs, rec, m_columns);
     }
     void LimitToColumns(db::Database& d, const QString& table) const override { m_form.LimitToColumns(d, table); }
+    QStringList Values() const override { return m_form.Values(); }
     QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const override
     {
         const Rec rec = core::ReadRecord(rs, m_columns);
@@ -140,12 +147,15 @@ private:
 };
 
 // The list pattern. The list "lvw" shows one line per row; column 0 of every line holds its
-// row's key (Qt::UserRole). Subclasses build the entry fields and the buttons, bind their
-// record and declare the list's columns, and connect the buttons to the slots below; the pattern
-// keeps the mode and talks to the table.
+// row's key (Qt::UserRole) and names it in questions. Subclasses build the entry fields and the
+// buttons, bind their record and declare the list's columns, and connect the buttons to the slots
+// below; the pattern keeps the mode and talks to the table. The entry fields are the record on
+// screen: Modify and Cancel ask before typing not saved goes, and closing asks to save it.
 class ListForm : public QDialog {
     Q_OBJECT
 public:
+    ~ListForm() override;
+
     enum class Mode { New,
                       Modify };
     Mode mode() const { return m_mode; }
@@ -174,9 +184,11 @@ protected:
     {
         m_fields = std::make_unique<RecordFields<Rec>>(this, columns, std::move(complete), std::move(shown));
         m_fields->LimitToColumns(m_db, m_table);
+        watchRecord();
     }
 
-    // The list's query, read into lines in its order; the columns are then fitted.
+    // The list's query, read into lines in its order; the columns are then fitted. The empty
+    // entry fields are then the record on screen (a new one).
     void fillList(const QString& sql);
     QTreeWidgetItem* selectedLine() const;
 
@@ -187,6 +199,10 @@ protected:
     virtual void afterChange() {}
     // The caption messages are titled with ("Skip Types").
     virtual QString subject() const = 0;
+    // What one row is, in questions ("skip type").
+    virtual QString kind() const = 0;
+    // What a save stores besides the bound fields, as it stores it.
+    virtual QStringList otherValues() const { return {}; }
 
     // The form's layout: the list over the entry fields' grid over the button row.
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons);
@@ -195,14 +211,18 @@ protected:
                      QPushButton* cmdClose, QWidget* focusAfterCancel = nullptr);
 
     void modify(); // cmdNew / cmdModify
-    void save(); // cmdSave
+    bool save(); // cmdSave: true when the fields were saved (or held nothing to save)
     void deleteLine(); // cmdDelete
-    void cancel(); // cmdCancel
+    bool cancel(); // cmdCancel: true when the fields were emptied
 
     // Fills a line from a stored row.
     void fillLine(QTreeWidgetItem* line, db::Recordset& rs);
 
 private:
+    void watchRecord();
+    // The entry fields emptied: a new record, mode New.
+    void clearFields();
+
     db::Database& m_db;
     QString m_table;
     QString m_key;
@@ -210,11 +230,14 @@ private:
     QTreeWidgetItem* m_modLine = nullptr; // the line whose row is in the entry fields
     std::vector<ListColumn> m_columns;
     std::unique_ptr<RowFields> m_fields;
+    std::unique_ptr<core::RecordOnScreen> m_shown;
 };
 
 // The number-and-reference pattern: the No box "cboNo" (the rows' ID numbers, editable) and
 // the Ref box "cboRef" (their references, each entry carrying its row's ID) pick one row at a
-// time; the other fields show it. New rows take their number from the table's counter.
+// time; the other fields show it. New rows take their number from the table's counter. The row
+// shown is the record on screen, keyed by the No box: with nothing typed a number loads at each
+// key; with typing not saved, leaving the box or a pick asks first, and closing asks to save it.
 class NumberRefForm : public QDialog {
     Q_OBJECT
 public:
@@ -234,8 +257,6 @@ protected:
     void fillBoxes(const QString& sql);
     // Selects an entry of the No box, which loads its row as a change of the box does.
     void selectNo(int index);
-    // Puts a number into the No box (its entry when it has one), which loads the row.
-    void setNo(int number);
     // The number the No box's text starts with.
     int numberInBox() const;
     void setLastNumber(int n) { m_lastNo = n; }
@@ -251,31 +272,52 @@ protected:
     {
         m_fields = std::make_unique<RecordFields<Rec>>(this, columns, nullptr, nullptr);
         m_fields->LimitToColumns(m_db, m_table);
+        watchRecord();
     }
     virtual QString subject() const = 0;
+    // What one row is, in questions ("tare weight").
+    virtual QString kind() const = 0;
 
-    // Shows the row in the fields.
-    void showRow(db::Recordset& rs) { m_fields->Show(rs); }
+    // A pick in the Ref box: whether it differs from the previous one (by default, its number
+    // from the last number handled), and the number of the row it names (0 for none).
+    virtual bool pickDiffers(int index) const;
+    virtual int rowOfPick(int index) const;
+    // The last reference picked that was taken ("" when the form opens).
+    QString lastRef() const { return m_lastRef; }
 
     // Adds a row from the fields (its ID from the table's counter), shows the saved label,
     // appends its number to the No box and its stored reference to the Ref box and selects the
-    // new number, which shows the stored row. 0 when the fields cannot be saved (told why).
+    // new number, showing the stored row. 0 when the fields cannot be saved (told why).
     int addRow();
-    // Writes the fields into the row whose ID is in the No box, shows what was stored and the
-    // saved label; false, and nothing said, when there is no such row; false after telling why
-    // when the fields cannot be saved.
+    // Writes the fields into the row on screen when the No box names it, shows what was stored
+    // and the saved label; a row unchanged is not written. False, and nothing said, when the box
+    // names no row; false after telling why when it names another row or the fields cannot be
+    // saved.
     bool saveRow();
-
-    void noChanged();
+    // Empties every box, the No box included, once typing not saved may go; false at No.
+    bool clearRecord();
 
 private:
+    void watchRecord();
+    void noChanged();
+    void refActivated(int index);
+    // The row of number n over the record on screen, after the question where typing would go.
+    void lookUp(int n);
+    // Shows the stored row (read as rs) with its number in the No box, as the record on screen.
+    void showStored(int n, db::Recordset& rs);
+    void remember();
+    std::unique_ptr<db::Recordset> row(int n) const;
+
     db::Database& m_db;
     QString m_table;
     QString m_refColumn;
     int m_lastNo = 0;
+    QString m_lastRef;
+    QString m_refTyped; // the Ref box's text as typed or shown (a pick puts an entry's over it)
     bool m_filling = false;
     std::unique_ptr<SavedNotice> m_saved;
     std::unique_ptr<RowFields> m_fields;
+    std::unique_ptr<core::RecordOnScreen> m_shown;
 };
 
 } // namespace refdata

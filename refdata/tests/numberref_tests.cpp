@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 #include "ui/ui.h"
 
 #include <QElapsedTimer>
@@ -46,11 +47,12 @@ TEST_P(TareWeightsTestBoth, OpensOnRowOneWithEveryLorryListed)
 TEST_P(TareWeightsTestBoth, NumberAndReferencePickRows)
 {
     frmTareW f;
+    testsupport::showActive(&f);
     cbo(&f, "cboNo")->setEditText("3");
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "11400");
     cbo(&f, "cboNo")->setEditText("99"); // no such row: the fields stay
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "11400");
-    pick(cbo(&f, "cboRef"), 1); // YK68
+    testsupport::pickFromList(cbo(&f, "cboRef"), 1); // YK68
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(txt(&f, "txtWeight")->text(), "8120");
 }
@@ -60,7 +62,8 @@ TEST_P(TareWeightsTestBoth, ReferenceLookUpBindsTheTypedText)
     db().Execute("INSERT INTO TareWeights (Ref, [Desc], Lorry, Weight) VALUES (?, 'Quoted', '', 5000)",
                  {"O'HARA"});
     frmTareW f;
-    pick(cbo(&f, "cboRef"), 3);
+    testsupport::showActive(&f);
+    testsupport::pickFromList(cbo(&f, "cboRef"), 3);
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "4");
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Quoted");
 }
@@ -158,7 +161,8 @@ TEST_P(WasteTypesTestBoth, ShowsTheFirstEecRowAndSavesCorrections)
     EXPECT_EQ(cbo(&f, "cboRef")->currentText(), "150101");
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Paper and cardboard packaging");
 
-    pick(cbo(&f, "cboRef"), 5); // 170101 Concrete
+    testsupport::showActive(&f);
+    testsupport::pickFromList(cbo(&f, "cboRef"), 5); // 170101 Concrete
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "6");
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Concrete");
     txt(&f, "txtDesc")->setText("Concrete (clean)");
@@ -215,9 +219,10 @@ TEST_P(WasteStationsTestBoth, ANewStationCanBePickedAgainByItsReference)
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(scalar("SELECT PrBand FROM WTS WHERE WTSTNRef = 'EAST'").toString(), "C");
 
-    pick(cbo(&f, "cboRef"), 0); // back to station 1
+    testsupport::showActive(&f);
+    testsupport::pickFromList(cbo(&f, "cboRef"), 0); // back to station 1
     EXPECT_EQ(txt(&f, "txtDesc")->text(), "Northbridge Waste Transfer Station, Canal Road");
-    pick(cbo(&f, "cboRef"), 1); // and the new one
+    testsupport::pickFromList(cbo(&f, "cboRef"), 1); // and the new one
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "2");
     EXPECT_EQ(txt(&f, "txtTxfrID")->text(), "WTS/EM/7");
 

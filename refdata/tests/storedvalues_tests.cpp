@@ -106,7 +106,10 @@ TEST_P(StoredValuesTestBoth, SkipTypeNumberBoxesWithoutANumberAreRefusedByName)
         EXPECT_EQ(count("Types"), rows);
         EXPECT_EQ(txt(&f, c.box)->text(), "abc");
         EXPECT_EQ(f.mode(), refdata::ListForm::Mode::Modify);
+        ui::ScriptedModals modals;
+        modals.expectMsg("Discard them and clear the form ?", ui::vbYes);
         click(&f, "cmdCancel");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
     // A count that starts with a number is read by the leading-number rule.
     selectLine(&f, 1);
