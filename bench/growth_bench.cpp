@@ -15,6 +15,7 @@
 // The company is made once per size, in DIR (by default bench-growth-<orders> beside the bench
 // folder), and kept; its last 2,000 orders are made live around the day of the run.
 #include "bench/benchkit.h"
+#include "bench/rawdaybook.h"
 #include "bench/rawdiary.h"
 #include "bench/generator.h"
 
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -57,6 +59,20 @@ void GoalRow(const QString& work, const std::vector<double>& times, double limit
     gFailures += ok ? 0 : 1;
     std::printf("%-52s %10s %10s %10s  %-4s %s\n", qPrintable(work), qPrintable(Ms(Min(times))), qPrintable(Ms(Median(times))),
                 qPrintable(Ms(limit)), ok ? "PASS" : "FAIL", qPrintable(done ? note : QStringLiteral("did no work; ") + note));
+    std::fflush(stdout);
+}
+
+// A row held against raw SQLite doing the same work in the same run, each side's runs in turn:
+// it fails when its median is over 3x raw's. A machine slower or busier than another is slower on
+// both sides, so only the layer's own cost decides; the goal is shown beside it.
+void RawRow(const QString& work, const Times& t, double goal, bool done, const QString& note)
+{
+    const double ratio = Median(t.layer) / Median(t.raw);
+    const bool ok = done && ratio <= 3;
+    gFailures += ok ? 0 : 1;
+    std::printf("%-52s %10s %10s %10s  %-4s raw %s, %.2fx (within 3x)%s; %s\n", qPrintable(work), qPrintable(Ms(Min(t.layer))),
+                qPrintable(Ms(Median(t.layer))), qPrintable(Ms(goal)), ok ? "PASS" : "FAIL", qPrintable(Ms(Median(t.raw))), ratio,
+                Median(t.layer) <= goal ? "" : ", over the goal", qPrintable(done ? note : QStringLiteral("did no work; ") + note));
     std::fflush(stdout);
 }
 
@@ -164,15 +180,23 @@ int main(int argc, char** argv)
         }
     }
 
-    // The Day Book's work table of a month and of a day, every part of the details asked for.
+    // The Day Book's work table of a month and of a day, every part of the details asked for,
+    // against the same work through the C API (corvane_bench_reports' raw Day Book).
     for (const auto& [name, from, to, goal] : {std::tuple{"Day Book work table, one month", monthFrom, monthTo, 0.3},
                                               std::tuple{"Day Book work table, one day", day, day, 0.1}}) {
         if (!options.wants(QString::fromLatin1(name)))
             continue;
         const reports::DayBookChoice c{from, to, QString(), QString(), true, true, true, true};
-        long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c);
-        const auto t = Measure(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c); });
-        GoalRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
+        const QDate first = from, last = to;
+        sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READWRITE, d.handle());
+        long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c), rawRows = RawDayBook(raw, cv, first, last);
+        const auto t = InTurn(reps, [&] { rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c); },
+                              [&] { rawRows = RawDayBook(raw, cv, first, last); });
+        if (rawRows != rows)
+            Die(QStringLiteral("%1: %2 rows, raw %3").arg(QString::fromLatin1(name)).arg(rows).arg(rawRows));
+        Exec(raw, QStringLiteral("DELETE FROM DayBook WHERE Stn = 'RAW'"));
+        sqlite3_close(raw);
+        RawRow(QString::fromLatin1(name), t, Scaled(goal, size), rows > 0, QStringLiteral("%1 rows").arg(rows));
     }
 
     // The Day Book's page of the month from its work table, as Browse writes it (the browser not
@@ -182,23 +206,33 @@ int main(int argc, char** argv)
         const long rows = reports::BuildDayBookTable(core::ProgramReportPlace(), c);
         const reports::DayBookPageChoice page{Text(monthFrom), Text(monthTo), monthFrom, monthTo, QString(), QString(), true, true};
         const sys::LaunchHook previous = sys::SetLaunchHook([](const sys::Launch&) { return true; });
+        sqlite3* raw = OpenRaw(cv, SQLITE_OPEN_READONLY, d.handle());
+        const QString rawPath = QDir(options.company).filePath(QStringLiteral("raw_daybook.html"));
+        long rawRows = 0;
         QString path;
         // The longest stretch without a turn of the window's events: from the start to the first
         // yield, between two, or from the last to the end.
         double still = 0;
-        const auto t = Measure(reps, [&] {
-            auto last = Clock::now();
-            auto gap = [&] {
-                const auto now = Clock::now();
-                still = std::max(still, std::chrono::duration<double>(now - last).count());
-                last = now;
-            };
-            path = reports::WriteDayBookHtml(core::ProgramReportPlace(), page, gap);
-            gap();
-        });
+        const auto t = InTurn(
+            reps,
+            [&] {
+                auto last = Clock::now();
+                auto gap = [&] {
+                    const auto now = Clock::now();
+                    still = std::max(still, std::chrono::duration<double>(now - last).count());
+                    last = now;
+                };
+                path = reports::WriteDayBookHtml(core::ProgramReportPlace(), page, gap);
+                gap();
+            },
+            [&] { rawRows = RawDayBookPage(raw, core::ProgramReportPlace().station, rawPath); });
         sys::SetLaunchHook(previous);
-        GoalRow(QStringLiteral("Day Book page, one month"), t, Scaled(0.3, size), !path.isEmpty(),
-                QStringLiteral("%1 rows; still at most %2").arg(rows).arg(Ms(still)));
+        sqlite3_close(raw);
+        QFile::remove(rawPath);
+        if (rawRows != rows)
+            Die(QStringLiteral("Day Book page: %1 rows, raw %2").arg(rows).arg(rawRows));
+        RawRow(QStringLiteral("Day Book page, one month"), t, Scaled(0.3, size), !path.isEmpty(),
+               QStringLiteral("%1 rows; still at most %2").arg(rows).arg(Ms(still)));
     }
 
     // Batch Edit's rows of a month (deliveries and collections) and the listing of a month's

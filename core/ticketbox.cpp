@@ -3,6 +3,7 @@
 #include "core/fieldkind.h"
 #include "core/formkit.h"
 #include "core/recordonscreen.h"
+#include "core/text.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -20,13 +21,18 @@ int32_t TicketNumberOf(const QString& text)
 
 std::optional<int32_t> WholeTicketNumber(const QString& text)
 {
+    // Blanks around the number are trimmed; a no-break or other look-alike blank is not, as in a
+    // reference box: "1" and a no-break space names no ticket.
+    if (HasLookAlikeCharacters(text))
+        return std::nullopt;
     QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    t.remove(QLatin1Char(','));
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    // Commas only as thousands separators: "1,2" names no ticket rather than ticket 12.
+    static const QRegularExpression digits(QStringLiteral("^(?:[0-9]{1,10}|[0-9]{1,3}(?:,[0-9]{3}){1,3})$"));
     if (!digits.match(t).hasMatch())
         return std::nullopt;
+    t.remove(QLatin1Char(','));
     const qlonglong n = t.toLongLong();
     if (n < 1 || n > INT32_MAX)
         return std::nullopt;

@@ -18,8 +18,9 @@ namespace core {
 int32_t TicketNumberOf(const QString& text);
 
 // A ticket box's text as a save takes it: 0 for an empty box, the ticket for a whole number
-// above 0 (blanks around it and thousands separators allowed), nullopt for anything else. A save
-// refuses nullopt: read loosely, "-9" or "9 OR 1=1" would name a new ticket or ticket 9.
+// above 0 (blanks around it and thousands separators in their places allowed), nullopt for
+// anything else. A save refuses nullopt: read loosely, "-9" or "9 OR 1=1" would name a new ticket
+// or ticket 9, "1,2" ticket 12, and "1" with a no-break space ticket 1.
 std::optional<int32_t> WholeTicketNumber(const QString& text);
 
 // What a save says of a ticket box that holds no whole number.

@@ -17,6 +17,7 @@
 //   the constructor calls after Form_Load (so filling the lists at load runs no handler).
 #pragma once
 
+#include "core/recordonscreen.h"
 #include "sales/orderscreen.h"
 
 #include <QString>
@@ -42,7 +43,6 @@ class QTimer;
 class QTreeWidget;
 
 namespace core {
-class RecordOnScreen;
 template <class Rec>
 class RecordForm;
 }

@@ -229,12 +229,8 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
         this, RecordWords{QStringLiteral("the tariff on screen"), QStringLiteral("Tipping Charges"), QStringLiteral("Tariff Number"), QStringLiteral("tariff")},
         [this] { return values(); });
     KeyRule number;
-    number.read = [](const QString& text) -> std::optional<QString> {
-        const std::optional<int32_t> n = WholeTicketNumber(text);
-        if (!n)
-            return std::nullopt;
-        return *n ? QString::number(*n) : QString();
-    };
+    // Read as every ticket box is.
+    number.read = [](const QString& text) { return TicketBoxKey(text); };
     number.refusal = QStringLiteral("Tariff Number must be a whole number !");
     number.stored = [](const QString& key) { return weighbridge::LoadTariff(*gDB, key.toInt()).has_value(); };
     number.emptyIsNew = true;

@@ -48,6 +48,22 @@ TEST(TicketBox, ASaveTakesOnlyAWholeNumber)
         {"99999999999999999999", std::nullopt},
         {"+9", std::nullopt},
         {"12a", std::nullopt},
+        // Commas only as thousands separators; no look-alike blanks.
+        {"12,345,678", 12345678},
+        {" 1,234 ", 1234},
+        {"1,2", std::nullopt},
+        {"12,34", std::nullopt},
+        {"1,2345", std::nullopt},
+        {",1", std::nullopt},
+        {"1,", std::nullopt},
+        {"1,,234", std::nullopt},
+        {"1234,567", std::nullopt},
+        {"1\u00A0", std::nullopt},
+        {"\u00A01", std::nullopt},
+        {"1\u2007", std::nullopt},
+        {"1\u3000", std::nullopt},
+        {"1\u200B", std::nullopt},
+        {"\uFF11", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(core::WholeTicketNumber(c.typed), c.ticket) << c.typed;

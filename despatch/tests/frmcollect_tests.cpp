@@ -336,6 +336,8 @@ TEST_P(CollectFormTestBoth, TheTicketBoxReadsAWholeNumberOrNothing)
         {"2abc", 0},
         {"0", 0},
         {"-1", 0},
+        {"12,34", 0},
+        {"1234\u00A0", 0},
         {"1,234", 1234},
         {" 1234 ", 1234},
     };

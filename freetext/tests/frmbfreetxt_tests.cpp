@@ -378,6 +378,8 @@ TEST_P(FreeTextFormTestBoth, LeavingTheTicketBoxWithNoWholeNumberLoadsNothing)
         {"a BEL after it", t + QChar(7), true, false},
         {"a slash after it", t + QLatin1Char('/'), false, false},
         {"a NUL before it", QChar(0) + t, true, false},
+        {"a no-break space after it", t + QChar(0x00A0), false, false},
+        {"a comma before it", QLatin1Char(',') + t, false, false},
         {"blanks around it", QLatin1Char(' ') + t + QLatin1Char(' '), false, true},
     };
     const QString refusal = QStringLiteral("Ticket Number must be a whole number !");

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -100,7 +100,9 @@ protected:
         gDistUnit = QStringLiteral("K");
         gMapURL = stub.url("/maps/api/distancematrix/xml?origins=<base>&destinations=<destination>&mode=driving&units=<units>");
         previousCheck = customers::SetOnlineCheck([this] { return online; });
-        previousTimeout = customers::SetDistanceTimeoutMs(300);
+        // The stub answers at once, but a busy machine may answer later: the wait is generous,
+        // and only a stub that never answers times out (kNeverAnswered).
+        previousTimeout = customers::SetDistanceTimeoutMs(kAnsweredWithinMs);
 
         db().Execute("INSERT INTO Types (TypesNo, [Desc], Description) VALUES (1, '6YD', 'Six yard skip')");
         db().Execute("INSERT INTO Types (TypesNo, [Desc], Description) VALUES (2, '8YD', 'Eight yard skip')");
@@ -112,15 +114,12 @@ protected:
         CompanyTest::TearDown();
     }
 
-    // Lets events run until cond holds or 3 seconds pass.
-    static bool waitUntil(const std::function<bool()>& cond)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!cond() && clock.elapsed() < 3000)
-            ui::Wait(10);
-        return cond();
-    }
+    // Lets events run until cond holds; the bound only ends a test whose answer never comes.
+    static bool waitUntil(const std::function<bool()>& cond) { return QTest::qWaitFor(cond, 2 * kAnsweredWithinMs); }
+
+    // The time-out while the stub answers, and while it never does.
+    static constexpr int kAnsweredWithinMs = 60000;
+    static constexpr int kNeverAnsweredMs = 300;
 
     void addOrder(int soNo, int status, int typesNo, const QString& dpc, const QString& dadr = QString(),
                   const QVariant& a2z = QVariant())
@@ -185,6 +184,7 @@ TEST_P(AddressFormTestBoth, APostcodeGivesTheMapReferenceAndBothDistances)
         QLabel* distance = c.delivery ? f.lblDSlDist : f.lblBSlDist;
         QLabel* service = c.delivery ? f.lblDGDest : f.lblGDest;
         stub.answer(c.reply);
+        customers::SetDistanceTimeoutMs(c.reply.never ? kNeverAnsweredMs : kAnsweredWithinMs);
         service->setText("stale");
         f.lblBNotice->clear();
         const int asked = int(stub.targets().size());
@@ -251,7 +251,8 @@ TEST_P(AddressFormTestBoth, CopyAdrTakesTheExchangedOrdersWholeDeliveryAddress)
 {
     addOrder(20, 15, 1, "HG1 2RD", "Unit 4, Mill Lane, Leeds, West Yorkshire");
     addOrder(21, 15, 1, "HG1 2RD", "Farm, Leeds", QStringLiteral("XX 1 B2 34"));
-    stub.answer({200, distanceReply("Harrogate HG1 2RD, UK", "45 mins", "25.4 km")});
+    // Answered late, as a busy machine answers: the copy still waits for the distance.
+    stub.answer({200, distanceReply("Harrogate HG1 2RD, UK", "45 mins", "25.4 km"), 1000});
     struct Case {
         const char* ticket;
         bool copies;

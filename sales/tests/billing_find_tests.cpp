@@ -181,7 +181,9 @@ TEST_P(BillingFindTestBoth, TheTicketBox)
     const Case bad[] = {{"12a", "", "Ticket Number must be a whole number !"},
                         {"abc", "", "Ticket Number must be a whole number !"},
                         {"99999", "Ticket 99999 Not Found !", ""},
-                        {"99,999", "Ticket 99999 Not Found !", ""}};
+                        {"99,999", "Ticket 99999 Not Found !", ""},
+                        {"9,9999", "", "Ticket Number must be a whole number !"},
+                        {"99999\u00A0", "", "Ticket Number must be a whole number !"}};
     for (const Case& c : bad) {
         SCOPED_TRACE(c.typed);
         f.lblBNotice->clear();

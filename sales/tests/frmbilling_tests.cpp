@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -482,25 +483,23 @@ TEST_P(BillingFormTestBoth, NoticesStayOrGoWithTheirTimers)
     EXPECT_EQ(f.lblBNotice2->text(), "Exchange Delivery Address Different !");
     EXPECT_TRUE(f.tmrNotice2->isActive());
 
-    // The ticks, for real: a notice for a second goes once the second is over, and the timer
-    // stops; a notice for 0 seconds outlives it.
+    // The ticks, for real: a notice for a second goes once its timer runs out, and the timer
+    // stops; a notice for 0 seconds outlives it. Waited for by the timer, never by a clock.
     f.ShowNotice(QStringLiteral("stays"), 0);
     f.ShowNotice2(QStringLiteral("goes"), 1);
-    ui::Wait(400);
     EXPECT_EQ(f.lblBNotice2->text(), "goes");
-    ui::Wait(900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.tmrNotice2->isActive(); }, 60000));
     EXPECT_EQ(f.lblBNotice2->text(), "");
-    EXPECT_FALSE(f.tmrNotice2->isActive());
     EXPECT_EQ(f.lblBNotice->text(), "stays");
     // A new notice restarts the time-out.
     f.ShowNotice(QStringLiteral("first"), 1);
-    ui::Wait(700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.tmrNotice->remainingTime() < 500; }, 60000));
+    const int left = f.tmrNotice->remainingTime();
     f.ShowNotice(QStringLiteral("second"), 1);
-    ui::Wait(700);
     EXPECT_EQ(f.lblBNotice->text(), "second");
-    ui::Wait(500);
+    EXPECT_GT(f.tmrNotice->remainingTime(), left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.tmrNotice->isActive(); }, 60000));
     EXPECT_EQ(f.lblBNotice->text(), "");
-    EXPECT_FALSE(f.tmrNotice->isActive());
 }
 
 TEST_P(BillingFormTestBoth, UpdCustMirrorsItsTick)

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <functional>
@@ -526,9 +527,8 @@ TEST_P(OrderFormTestBoth, TheWasteSearchFollowsTheTypingAndShowsWholeDescription
     QApplication::processEvents();
     typeText("concrete");
     EXPECT_EQ(f.txtSWFind->text(), "concrete");
-    ui::Wait(400);
-    ASSERT_TRUE(f.lvwFind->isVisible());
-    ASSERT_GT(f.lvwFind->topLevelItemCount(), 0);
+    // The search runs once the typing pauses: waited for, however long a busy machine takes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.lvwFind->isVisible() && f.lvwFind->topLevelItemCount() > 0; }, 60000));
     EXPECT_EQ(QApplication::focusWidget(), f.txtSWFind);
     // Typing goes on in the box, where it was.
     typeText(" bricks");

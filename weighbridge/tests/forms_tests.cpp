@@ -375,6 +375,8 @@ TEST_P(TariffFormTestBoth, TheNumberBoxAsksOnceAndTakesOnlyAWholeNumber)
         {"5.0", false, typedAndTabbed("5.0"), notANumber, ui::vbOK, "", "5.0"},
         {"2abc", false, typedAndTabbed("2abc"), notANumber, ui::vbOK, "", "2abc"},
         {"0", false, typedAndTabbed("0"), notANumber, ui::vbOK, "", "0"},
+        {"1,2", false, typedAndTabbed("1,2"), notANumber, ui::vbOK, "", "1,2"},
+        {"a no-break space after it", false, typedAndTabbed("2\u00A0"), notANumber, ui::vbOK, "", "2\u00A0"},
         {"another window", true,
          [](frmTippChrg& f) {
              retype(f.cboID, "1");

@@ -302,7 +302,8 @@ TEST_P(WBEntryTestBoth, ATicketBoxHoldingNoWholeNumberIsRefusedAtSave)
     const QString loose = ticket + " OR 1=1";
     ui::ScriptedModals none; // a box would be a save gone through
     for (const QString& typed : {QStringLiteral("-") + ticket, QStringLiteral("'"), QStringLiteral("1e3"), QStringLiteral("0"),
-                                 QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose}) {
+                                 QStringLiteral("99999999999999999999"), QStringLiteral("2147483648"), loose, ticket + QChar(0x00A0),
+                                 QLatin1Char(',') + ticket}) {
         SCOPED_TRACE(typed.toStdString());
         f->txtSFreeText->setText("Not to be saved");
         f->txtBTicket->setText(typed);
