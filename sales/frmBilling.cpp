@@ -5,6 +5,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/recordform.h"
+#include "core/recordonscreen.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/db.h"

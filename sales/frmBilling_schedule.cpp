@@ -5,6 +5,7 @@
 
 #include "core/dialogs.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
