@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace core;
 
 namespace shell {
@@ -270,7 +272,7 @@ protected:
             if (!owner || owner->window() != m_main || !sub || !sub->widget())
                 return false;
             const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
-            if (key.count() != 1 || key[0].keyboardModifiers() != Qt::AltModifier)
+            if (key.count() != 1 || key[0].keyboardModifiers() != Qt::AltModifier || !menuHas(key))
                 return false;
             QAbstractButton* own = nullptr;
             for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>()) {
@@ -287,6 +289,15 @@ protected:
     }
 
 private:
+    // Whether a menu of the menu bar has the mnemonic: any other is the form's own, as ever.
+    bool menuHas(const QKeySequence& key) const
+    {
+        const QList<QAction*> menus = m_main->menuBar()->actions();
+        return std::any_of(menus.begin(), menus.end(), [&](const QAction* a) {
+            return a->isVisible() && QKeySequence::mnemonic(a->text()) == key;
+        });
+    }
+
     QPointer<QMainWindow> m_main;
     QPointer<QMdiArea> m_mdi;
 };
