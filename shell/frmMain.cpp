@@ -304,7 +304,6 @@ private:
 
 } // namespace
 
-
 struct frmMain::Impl {
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;

@@ -351,8 +351,7 @@ TEST_F(UiTest, TheKeyThatAnswersARealBoxIsTheBoxsUntilItIsLetGo)
         QString text;
         int answer;
     };
-    const Case cases[] = {{Qt::Key_Escape, QString(), vbNo}, {Qt::Key_Return, QStringLiteral("\r"), vbNo},
-                          {Qt::Key_Y, QStringLiteral("y"), vbYes}};
+    const Case cases[] = {{Qt::Key_Escape, QString(), vbNo}, {Qt::Key_Return, QStringLiteral("\r"), vbNo}, {Qt::Key_Y, QStringLiteral("y"), vbYes}};
     QLineEdit field;
     field.show();
     QApplication::setActiveWindow(&field);
