@@ -52,9 +52,10 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
         c->setCompleter(nullptr);
         ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
             // The combo also says "activated" when it is left with the text of an entry, to
-            // another window as well: that is no pick, and the leave is seen as any other.
+            // another window or to a menu opening over it: that is no pick, and the leave is seen
+            // as any other. Its own list has closed before it says so, and Enter opens none.
             const QWidget* focus = QApplication::focusWidget();
-            if (focus && (focus == c || c->isAncestorOf(focus)))
+            if (focus && (focus == c || c->isAncestorOf(focus)) && !QApplication::activePopupWidget())
                 KeyEntered();
         });
     }
@@ -101,7 +102,9 @@ std::optional<QString> RecordOnScreen::BoxKey() const
 
 bool RecordOnScreen::ask(const QString& question, int flags, int& answer)
 {
-    if (m_asking)
+    // Nothing asks while a menu or list is opening or open: the question would run inside its
+    // handling, which is not made for a window coming and going under it.
+    if (m_asking || QApplication::activePopupWidget())
         return false;
     m_asking = true;
     answer = ui::MsgBox(question, flags, titleFor(m_words.subject));

@@ -136,7 +136,7 @@ protected:
 
 private:
     bool leftForTheForm(const QEvent* event) const;
-    // Asks through the modal seam unless a question is up already (false then).
+    // Asks through the modal seam unless a question, a menu or a list is up already (false then).
     bool ask(const QString& question, int flags, int& answer);
 
     QPointer<QWidget> m_form;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/dates.h"
 #include "core/formkit.h"
+#include "core/recordonscreen.h"
 #include "core/orderrow.h"
 #include "core/recordonscreen.h"
 #include "db/db.h"

@@ -17,6 +17,7 @@
 #include "ui/ui.h"
 #include "vb/vb.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,13 +25,17 @@
 #include <QHash>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 using namespace core;
 
@@ -201,7 +206,10 @@ void OpenManagedForm(const QString& key)
     const ManagedFormDef* def = FindManagedForm(key);
     if (!def)
         return;
-    if (!gLoginRequired && SettingNumber(GetOpt("#Global", def->gateSetting)) != 0) {
+    // Read only (GetOpt adds the rows it finds missing): a form opened and closed unchanged
+    // writes nothing.
+    const QString gate = gDB ? PeekOpt(*gDB, "#Global", def->gateSetting) : QString();
+    if (!gLoginRequired && SettingNumber(gate) != 0) {
         if (!CheckManagerPassword()) {
             ui::MsgBox("Incorrect manager password.", ui::vbCritical, AppTitle() + ": Manager Options");
             return;
@@ -241,6 +249,61 @@ void ShowSchedulePage(const QString& kind)
 
 // ---- The window ----------------------------------------------------------------------------
 
+namespace {
+
+// A mnemonic that a button of the active child window and the menu bar both have belongs to the
+// button: one press presses it, where Qt would only move the focus to it at the first press and
+// open the menu at the next. The menu keeps every mnemonic no button of the child has.
+class ChildMnemonics : public QObject {
+public:
+    ChildMnemonics(QMainWindow* main, QMdiArea* mdi) : QObject(main), m_main(main), m_mdi(mdi)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        return ui::HandleEvent(this, event, [&] {
+            auto* owner = qobject_cast<QWidget*>(watched);
+            const QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+            if (!owner || owner->window() != m_main || !sub || !sub->widget())
+                return false;
+            const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+            if (key.count() != 1 || key[0].keyboardModifiers() != Qt::AltModifier || !menuHas(key))
+                return false;
+            QAbstractButton* own = nullptr;
+            for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>()) {
+                if (b->isVisible() && QKeySequence::mnemonic(b->text()) == key && (!own || b == owner))
+                    own = b;
+            }
+            if (!own)
+                return false;
+            // A disabled button keeps its mnemonic from the menu too, and does nothing.
+            if (own->isEnabled() && !own->isDown())
+                own->animateClick();
+            return true;
+        });
+    }
+
+private:
+    // Whether a menu of the menu bar has the mnemonic: any other is the form's own, as ever.
+    bool menuHas(const QKeySequence& key) const
+    {
+        const QList<QAction*> menus = m_main->menuBar()->actions();
+        return std::any_of(menus.begin(), menus.end(), [&](const QAction* a) {
+            return a->isVisible() && QKeySequence::mnemonic(a->text()) == key;
+        });
+    }
+
+    QPointer<QMainWindow> m_main;
+    QPointer<QMdiArea> m_mdi;
+};
+
+} // namespace
+
 struct frmMain::Impl {
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;
@@ -265,6 +328,7 @@ frmMain::frmMain(QWidget* parent)
     d->mdi = new QMdiArea(this);
     d->mdi->setObjectName("mdiArea");
     setCentralWidget(d->mdi);
+    new ChildMnemonics(this, d->mdi);
 
     // Menus.
     for (const MenuDef& m : MenuTable()) {

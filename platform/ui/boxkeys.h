@@ -7,4 +7,9 @@ namespace ui {
 
 inline constexpr int kBoxKeyGraceMs = 500;
 
+// The key (a Qt::Key) whose press answered a box: its release, and the repeats of it held down,
+// are the box's too, and reach no window until it is let go. The real boxes say so themselves;
+// a responder that stands for a box answered by a key says it too.
+void HoldUntilReleased(int key);
+
 } // namespace ui

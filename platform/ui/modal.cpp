@@ -90,6 +90,54 @@ int answerFor(QMessageBox::StandardButton b)
     }
 }
 
+// The keys whose press answered a box, until they are let go: the release (and the repeats of
+// a key held down) belong to the box, and never reach the window the box leaves behind, where a
+// form acting on the release (Esc closing or clearing it) would take the one key for two answers.
+class HeldKeys : public QObject {
+public:
+    static void Hold(int key)
+    {
+        static QPointer<HeldKeys> held;
+        if (!held) {
+            held = new HeldKeys;
+            held->setParent(QCoreApplication::instance());
+        }
+        if (held->m_keys.isEmpty())
+            QCoreApplication::instance()->installEventFilter(held);
+        held->m_keys.insert(key);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!m_keys.contains(key->key()))
+            return false;
+        if (!key->isAutoRepeat() && type != QEvent::KeyRelease) {
+            // Pressed afresh: its release went elsewhere (another program had the focus).
+            letGo(key->key());
+            return false;
+        }
+        if (!key->isAutoRepeat() && type == QEvent::KeyRelease)
+            letGo(key->key());
+        event->accept();
+        return true;
+    }
+
+private:
+    void letGo(int key)
+    {
+        m_keys.remove(key);
+        if (m_keys.isEmpty())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+    QSet<int> m_keys;
+};
+
 // Keys that reach a box before its user can have read it are dropped: every key for a moment
 // after it shows (one typed on in the field it interrupted, or already on its way), the repeats
 // of a key held down, and the release of a key whose press it never took (a button answers on
@@ -101,7 +149,13 @@ public:
         m_shown.start();
         QCoreApplication::instance()->installEventFilter(this);
     }
-    ~KeyGrace() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~KeyGrace() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // A key pressed in the box and not let go yet answered it.
+        for (const int key : std::as_const(m_pressed))
+            HeldKeys::Hold(key);
+    }
     KeyGrace(const KeyGrace&) = delete;
     KeyGrace& operator=(const KeyGrace&) = delete;
 
@@ -147,6 +201,11 @@ void toStderr(const QString& title, const QString& text)
 }
 
 } // namespace
+
+void HoldUntilReleased(int key)
+{
+    HeldKeys::Hold(key);
+}
 
 QList<int> AnswersFor(int buttons)
 {

@@ -1,9 +1,11 @@
 #include "scripted.h"
 
+#include "boxkeys.h"
 #include "guard.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 
 namespace ui {
 
@@ -68,6 +70,13 @@ ScriptedModals& ScriptedModals::expectMsg(const QString& text, int answer, const
 {
     Step s{ModalKind::MessageBox, text, title, buttons, {}, {}};
     s.answer.button = answer;
+    return add(std::move(s));
+}
+
+ScriptedModals& ScriptedModals::expectMsgEsc(const QString& text, const QString& title)
+{
+    Step s{ModalKind::MessageBox, text, title, -1, {}, {}};
+    s.key = Qt::Key_Escape;
     return add(std::move(s));
 }
 
@@ -150,6 +159,12 @@ ModalAnswer ScriptedModals::respond(const ModalRequest& req)
     ModalAnswer a = step.answer;
     if (req.kind == ModalKind::Form)
         a.formResult = step.drive ? step.drive(req.dialog) : QDialog::Rejected;
+    if (step.key) {
+        // The box took the key's press; the key is let go afterwards, where the focus is.
+        HoldUntilReleased(step.key);
+        if (QWidget* focus = QApplication::focusWidget())
+            QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, step.key, Qt::NoModifier));
+    }
     return a;
 }
 

@@ -33,6 +33,9 @@ public:
     // A non-empty title must equal the title shown; buttons >= 0 must equal the flags passed.
     ScriptedModals& expectMsg(const QString& text, int answer = vbOK, const QString& title = QString(),
                               int buttons = -1);
+    // A message box whose prompt contains text, dismissed by Esc (its cancel answer); the key's
+    // release follows as a key event where the focus is, as the user lets it go.
+    ScriptedModals& expectMsgEsc(const QString& text, const QString& title = QString());
     // An input box whose prompt contains text, answered with answer (typed and OK).
     ScriptedModals& expectInput(const QString& text, const QString& answer);
     ScriptedModals& expectInputCancel(const QString& text);
@@ -61,6 +64,7 @@ private:
         int buttons = -1;
         ModalAnswer answer;
         FormDriver drive;
+        int key = 0; // a message box answered by this key (Qt::Key): its cancel answer
     };
     ModalAnswer respond(const ModalRequest& req);
     ScriptedModals& add(Step step);

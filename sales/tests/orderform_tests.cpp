@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
 #include "core/notice.h"
 #include "sales/frmBilling.h"
 #include "sales/saveso.h"

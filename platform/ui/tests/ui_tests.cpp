@@ -328,6 +328,54 @@ TEST_F(UiTest, RealMessageBoxHasTheButtonsIconAndDefaultOfItsFlags)
     }
 }
 
+// The key that answers a real box is the box's until it is let go: its release, arriving at the
+// form the box leaves (where Esc's or Enter's release closes or clears it), is no key of the form.
+// A key typed there afterwards is the form's again.
+TEST_F(UiTest, TheKeyThatAnswersARealBoxIsTheBoxsUntilItIsLetGo)
+{
+    ASSERT_FALSE(HasModalResponder());
+    class Releases : public QObject {
+    public:
+        QList<int> keys;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyRelease)
+                keys << static_cast<QKeyEvent*>(event)->key();
+            return QObject::eventFilter(watched, event);
+        }
+    };
+    struct Case {
+        int key;
+        QString text;
+        int answer;
+    };
+    const Case cases[] = {{Qt::Key_Escape, QString(), vbNo}, {Qt::Key_Return, QStringLiteral("\r"), vbNo}, {Qt::Key_Y, QStringLiteral("y"), vbYes}};
+    QLineEdit field;
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.setFocus();
+    Releases seen;
+    field.installEventFilter(&seen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        seen.keys.clear();
+        QTimer::singleShot(kBoxKeyGraceMs + 50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+            QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+        });
+        EXPECT_EQ(MsgBox("Discard them and load ticket 9 ?", vbYesNo + vbQuestion + vbDefaultButton2), c.answer);
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, c.text);
+        QCoreApplication::sendEvent(&field, &release);
+        EXPECT_EQ(seen.keys, QList<int>());
+        pressKey(&field, c.key, c.text);
+        EXPECT_EQ(seen.keys, QList<int>{c.key});
+    }
+}
+
 TEST_F(UiTest, ARealBoxTakesNoKeyTypedAsItAppearsNorARepeatNorAStrayRelease)
 {
     ASSERT_FALSE(HasModalResponder());

@@ -1,0 +1,297 @@
+// The forms as the office has them, child windows of the real main window, driven by the keys
+// the user presses there: the form's own buttons take their mnemonics from the menu bar, a menu
+// opening over a typed key box asks nothing, and one Esc at a question is one answer.
+#include "core/globals.h"
+#include "core/loadsettings.h"
+#include "core/subsystems.h"
+#include "customers/install.h"
+#include "db/db.h"
+#include "despatch/install.h"
+#include "freetext/install.h"
+#include "printing/install.h"
+#include "refdata/install.h"
+#include "sales/install.h"
+#include "shell/frmMain.h"
+#include "shell/install.h"
+#include "sys/system.h"
+#include "testsupport/backends.h"
+#include "testsupport/company_test.h"
+#include "testsupport/user.h"
+#include "ui/scripted.h"
+#include "ui/ui.h"
+#include "weighbridge/install.h"
+#include "officeday/tests/office.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+const QString kTyped = QStringLiteral("01632 960777");
+
+class MainWindowKeys : public CompanyTest {
+protected:
+    MainWindowKeys() : CompanyTest(true) {}
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        officeday::SetOfficeGlobals(db(), co->folder(), QStringLiteral("KEYS1"));
+        core::gDBFile = co->cvPath();
+        core::LoadSettings();
+        m_launch = sys::SetLaunchHook([](const sys::Launch&) { return true; });
+        core::Registry& reg = core::Subsystems();
+        shell::Install(reg);
+        refdata::Install(reg);
+        customers::Install(reg);
+        printing::Install(reg);
+        weighbridge::Install(reg);
+        sales::Install(reg);
+        despatch::Install(reg);
+        freetext::Install(reg);
+        w = std::make_unique<shell::frmMain>();
+        shell::SetMainWindow(w.get());
+        w->RefreshCommandStates();
+        showActive(w.get());
+    }
+    void TearDown() override
+    {
+        core::Subsystems().ClearCommands();
+        w.reset();
+        shell::SetMainWindow(nullptr);
+        sys::SetLaunchHook(m_launch);
+        CompanyTest::TearDown();
+    }
+
+    // The form its menu item opens, the active child of the main window.
+    QWidget* open(const char* item)
+    {
+        {
+            ui::ScriptedModals none;
+            w->menuControl(QString::fromLatin1(item))->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        QMdiSubWindow* sub = w->mdiArea()->activeSubWindow();
+        EXPECT_NE(sub, nullptr) << item << " opened no child window";
+        return sub ? sub->widget() : nullptr;
+    }
+    // Customers with ACME01 loaded, its telephone typed over and JONESR typed in the reference box,
+    // which keeps the focus.
+    QWidget* customersTypedOver()
+    {
+        QWidget* f = open("mnuModules_Cust");
+        if (!f)
+            return nullptr;
+        {
+            ui::ScriptedModals none;
+            retype(cbo(f, "cboCustRef"), QStringLiteral("ACME01"));
+            pressKey(Qt::Key_Tab);
+            retype(txt(f, "txtBTel"), kTyped);
+            retype(cbo(f, "cboCustRef"), QStringLiteral("JONESR"));
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        return f;
+    }
+    QString storedTel(const QString& ref) { return scalar("SELECT BTel FROM Customers WHERE CuRef = ?", {ref}).toString(); }
+    // The popup menu open now, closed by Esc as the user closes it.
+    QMenu* closeOpenMenu()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QApplication::processEvents();
+            // From the menu bar's keyboard mode back to the form.
+            if (QApplication::activePopupWidget() == nullptr && w->menuBar()->hasFocus())
+                QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        return menu;
+    }
+
+    std::unique_ptr<shell::frmMain> w;
+    sys::LaunchHook m_launch;
+};
+
+using MainWindowKeysBoth = OnBothBackends<MainWindowKeys>;
+CV_BOTH_BACKENDS(MainWindowKeysBoth);
+
+// Customers, ACME01 loaded and its telephone typed over, JONESR typed in the reference box and a
+// menu opened over it, twice (the sequence that took the program down): Alt+S presses Save, which
+// refuses the other customer's reference; a menu opened by its mnemonic or a click opens and
+// closes with no question and nothing loaded. The typing stays and nothing is stored.
+TEST_P(MainWindowKeysBoth, AMenuOpeningOverATypedKeyAsksNothingAndNeverCrashes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(shell::frmMain&)> act;
+        const char* menu; // the menu that opens, nullptr for none
+        bool refused; // Save was pressed and refused the reference typed
+    };
+    const Case cases[] = {
+        {"Alt+S", [](shell::frmMain&) { pressKey(Qt::Key_S, Qt::AltModifier); }, nullptr, true},
+        {"Alt+T, the Tools menu", [](shell::frmMain&) { pressKey(Qt::Key_T, Qt::AltModifier); }, "mnuTools", false},
+        {"a click on Settings",
+         [](shell::frmMain& m) {
+             QMenuBar* bar = m.menuBar();
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(m.menuControl("mnuCfg")).center());
+             QApplication::processEvents();
+         },
+         "mnuCfg", false},
+    };
+    const QString ownTel = storedTel(QStringLiteral("ACME01")), otherTel = storedTel(QStringLiteral("JONESR"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* f = customersTypedOver();
+        ASSERT_NE(f, nullptr);
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            ui::ScriptedModals modals;
+            if (c.refused)
+                modals.expectMsg(QStringLiteral("Reference JONESR holds another customer"), ui::vbOK);
+            c.act(*w);
+            QMenu* opened = closeOpenMenu();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_EQ(opened ? opened->objectName() : QString(), QString::fromLatin1(c.menu ? c.menu : ""));
+            ASSERT_EQ(w->mdiArea()->activeSubWindow() ? w->mdiArea()->activeSubWindow()->widget() : nullptr, f);
+            EXPECT_EQ(txt(f, "txtBTel")->text(), kTyped);
+            EXPECT_EQ(cbo(f, "cboCustRef")->currentText(), QStringLiteral("JONESR"));
+            focusOn(cbo(f, "cboCustRef"));
+        }
+        EXPECT_EQ(storedTel(QStringLiteral("ACME01")), ownTel);
+        EXPECT_EQ(storedTel(QStringLiteral("JONESR")), otherTel);
+        ui::ScriptedModals closing;
+        closing.expectMsg(QStringLiteral("Save them first ?"), ui::vbNo);
+        w->mdiArea()->activeSubWindow()->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(closing.ok() && closing.allConsumed()) << closing.report().toStdString();
+    }
+}
+
+// Every form with "&Save" that opens inside the main window: one Alt+S, where the form puts the
+// focus as it opens, presses its Save (and Customers' save tells of the reference missing), and
+// no menu opens.
+TEST_P(MainWindowKeysBoth, AltSPressesTheSaveOfEveryFormInsideTheMainWindow)
+{
+    struct Case {
+        const char* form;
+        const char* item;
+        const char* save;
+        QStringList told; // what Save says of the form as it opens
+    };
+    const Case cases[] = {
+        {"Customers", "mnuModules_Cust", "cmdOkay", {QStringLiteral("No Customer Reference, details NOT saved !")}},
+        {"Collections", "mnuModules_Col", "cmdSave", {}},
+        {"Weigh Bridge Entries", "mnuModules_WeighB", "cmdSave", {}},
+        {"Tipping", "mnuModules_Tipping", "cmdSaveNew", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QWidget* f = open(c.item);
+        ASSERT_NE(f, nullptr);
+        auto* save = ctl<QAbstractButton>(f, c.save);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_TRUE(f->isAncestorOf(QApplication::focusWidget()));
+        QSignalSpy pressed(save, &QAbstractButton::clicked);
+        ui::ScriptedModals modals;
+        for (const QString& t : c.told)
+            modals.expectMsg(t);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(closeOpenMenu(), nullptr) << "a menu opened";
+        EXPECT_EQ(pressed.count(), 1);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        ui::ScriptedModals any;
+        w->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+}
+
+// One Esc at a question is its one answer: the key's release, after the box has gone, does not
+// also reach the form (where Esc clears or closes it), so nothing more is asked and the typing
+// stays.
+TEST_P(MainWindowKeysBoth, OneEscAtAQuestionIsOneAnswer)
+{
+    db().Execute("INSERT INTO So (SoNo, Ty, CuRef, TypesNo, DPc, Active) VALUES (9, 'F', 'ACME01', 3, 'NB1 1AA', 1)");
+    struct Case {
+        const char* form;
+        const char* item;
+        const char* keyBox;
+        const char* typedBox;
+        QString key;
+        QString asked;
+    };
+    const Case cases[] = {
+        {"Free-Text Orders", "mnuModules_FreeText", "txtBTicket", "txtBContactName", QStringLiteral("9"),
+         QStringLiteral("Discard them and load ticket 9 ?")},
+        {"Customers", "mnuModules_Cust", "cboCustRef", "txtBTel", QStringLiteral("JONESR"),
+         QStringLiteral("Discard them and load customer JONESR ?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QWidget* f = open(c.item);
+        ASSERT_NE(f, nullptr);
+        auto* keyBox = f->findChild<QWidget*>(QString::fromLatin1(c.keyBox));
+        auto* typed = txt(f, c.typedBox);
+        ASSERT_TRUE(keyBox && typed);
+        if (QString::fromLatin1(c.keyBox) == QLatin1String("cboCustRef")) {
+            ui::ScriptedModals none;
+            retype(keyBox, QStringLiteral("ACME01"));
+            pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        retype(typed, kTyped);
+        retype(keyBox, c.key);
+        ui::ScriptedModals modals;
+        modals.expectMsgEsc(c.asked);
+        // The key box left by a click into the field typed, where Esc is one of the form's keys.
+        clickOn(typed);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(typed->text(), kTyped);
+        EXPECT_EQ(w->mdiArea()->activeSubWindow() ? w->mdiArea()->activeSubWindow()->widget() : nullptr, f);
+        ui::ScriptedModals closing;
+        closing.expectMsg(QStringLiteral("Save them first ?"), ui::vbNo);
+        w->mdiArea()->activeSubWindow()->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(closing.ok() && closing.allConsumed()) << closing.report().toStdString();
+    }
+}
+
+// Configuration opened from the Settings menu and closed by Esc with nothing changed writes
+// nothing: no settings row comes or changes.
+TEST_P(MainWindowKeysBoth, ConfigurationClosedByEscUnchangedWritesNothing)
+{
+    const auto opts = [this] { return values("SELECT Stn, Form, Opts FROM Opts ORDER BY Stn, Form, Opts"); };
+    const QStringList before = opts();
+    ui::ScriptedModals modals;
+    modals.expectForm(QStringLiteral("frmCfg"), [](QDialog* d) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && d->isAncestorOf(focus) ? focus : d, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(d->isVisible()) << "Esc left Configuration open";
+        return d->result();
+    });
+    w->menuControl(QStringLiteral("mnuCfg_Config"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_EQ(opts(), before);
+}
+
+} // namespace
