@@ -9,7 +9,6 @@
 #include "core/formkit.h"
 #include "core/recordonscreen.h"
 #include "core/orderrow.h"
-#include "core/recordonscreen.h"
 #include "db/db.h"
 #include "printing/dispatch.h"
 #include "refdata/lookups.h"
