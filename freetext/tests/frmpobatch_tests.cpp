@@ -288,8 +288,12 @@ TEST_P(POBatchFormTestBoth, ALineChangedByAnotherStationKeepsItsTypingAtEnter)
         open();
         load("ACME", "01/02/2026", "28/02/2026");
         ASSERT_EQ(rows(), kFebruary);
+        // An empty cell opens its editor at a click, one holding text at a double click.
         for (const auto& [row, typed] : {std::pair{0, "MINE"}, std::pair{5, "NEW12"}}) {
-            clickCell(row, frmPOBatch::colPODetails);
+            if (GridCell(form->grid, row, frmPOBatch::colPODetails).isEmpty())
+                clickCell(row, frmPOBatch::colPODetails);
+            else
+                doubleClickCell(row, frmPOBatch::colPODetails);
             ASSERT_TRUE(form->txtEdit->isVisible());
             form->txtEdit->selectAll();
             type(form->txtEdit, typed);

@@ -8,6 +8,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/notice.h"
+#include "core/recordonscreen.h"
 #include "sales/frmBilling.h"
 #include "sales/saveso.h"
 #include "sys/system.h"

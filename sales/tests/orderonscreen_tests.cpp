@@ -8,6 +8,8 @@
 #include "core/formkit.h"
 #include "core/notice.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "sales/frmBilling.h"
