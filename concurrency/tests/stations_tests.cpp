@@ -532,8 +532,9 @@ TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
              const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false, core::Tell);
              EXPECT_TRUE(none.ok()) << none.report().toStdString();
              EXPECT_EQ(r.changedElsewhere.contains(question), answer != 0) << r.changedElsewhere.toStdString();
-             if (answer == ui::vbYes)
+             if (answer == ui::vbYes) {
                  EXPECT_TRUE(freetext::ReloadFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst));
+             }
              return r.saved;
          },
          [&]() { return fs.txtPDesc; }},
