@@ -324,11 +324,6 @@ void ShowWasteTransfer()
     w->show();
 }
 
-bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title)
-{
-    return ui::MsgBox(refusal.message(), ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes;
-}
-
 int Tell(const Notice& notice)
 {
     return notice.empty() ? 0 : ui::MsgBox(notice.text, notice.buttons, notice.title);

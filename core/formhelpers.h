@@ -18,8 +18,6 @@ class QWidget;
 
 namespace core {
 
-class ChangedSinceLoaded;
-
 // "<gAppTitle>: <text>" with withTitle, else text; " {KVMX}" added in developer mode. An empty
 // gAppTitle becomes "Corvane" first (and stays so).
 QString MakeCaption(const QString& text, bool withTitle = true);
@@ -98,10 +96,6 @@ void ShowTareWeights();
 void ShowWasteTypes();
 void ShowWasteStations();
 void ShowWasteTransfer();
-
-// Shows a save's refusal of a record changed by another station since it was loaded (Yes and
-// No, exclamation icon, the form's title): true when the user wants the record loaded again.
-bool OfferReload(const ChangedSinceLoaded& refusal, const QString& title);
 
 // Shows a routine's notice in its box and gives the answer (nothing shown, and 0, for an empty
 // one). The forms and commands pass it too where a routine asks mid-work.

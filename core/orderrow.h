@@ -83,7 +83,7 @@ private:
 };
 // Throws ChangedSinceLoaded (with ChangedElsewhereMessage(what)) when stored differs from loaded.
 void RefuseIfChanged(const QString& loaded, const QString& stored, const QString& what);
-// A form shows the refusal with core::OfferReload (formhelpers.h).
+// A form asks the refusal with core::RecordOnScreen::TakeStored (recordonscreen.h).
 // The refusal of the orders a save of many from a list left as stored, each changed by another
 // station since the list was loaded (ChangedElsewhereInListMessage, "Ticket N" for each); ""
 // when there is none.

@@ -156,16 +156,35 @@ public:
     }
 
     // The values a save stores, in the declaration's order, each as its field shows once read
-    // back: a box the form only re-formats reads the same, and an empty box is one value with a
-    // Null. The row's own figures (read-only fields) and the controls in except are left out.
+    // back: a box the form only re-formats reads the same (one it puts in capitals, in
+    // capitals), and an empty box is one value with a Null. The row's own figures (read-only
+    // fields) and the controls in except are left out.
     QStringList Values(const std::vector<const QWidget*>& except = {}) const
     {
         const Rec rec = Read();
         QStringList values;
         for (const Bound& b : m_bound)
-            if (!b.column.readOnly && std::find(except.begin(), except.end(), b.control) == except.end())
-                values << ShownText(rec, b.column);
+            if (!b.column.readOnly && std::find(except.begin(), except.end(), b.control) == except.end()) {
+                const QString shown = ShownText(rec, b.column);
+                values << (b.column.box.capitals ? shown.toUpper() : shown);
+            }
         return values;
+    }
+
+    // The places in Values(except) of the values the controls of show: where a form finds the
+    // values one of its buttons stored.
+    std::vector<int> Places(const std::vector<const QWidget*>& of, const std::vector<const QWidget*>& except = {}) const
+    {
+        std::vector<int> places;
+        int place = 0;
+        for (const Bound& b : m_bound) {
+            if (b.column.readOnly || std::find(except.begin(), except.end(), b.control) != except.end())
+                continue;
+            if (std::find(of.begin(), of.end(), b.control) != of.end())
+                places.push_back(place);
+            ++place;
+        }
+        return places;
     }
 
     // The bound controls in the declaration's order.

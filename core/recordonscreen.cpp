@@ -84,6 +84,14 @@ void RecordOnScreen::RememberNewKey()
 
 void RecordOnScreen::RememberValues() { m_remembered = m_values ? m_values() : QStringList(); }
 
+void RecordOnScreen::RememberValuesAt(const std::vector<int>& places)
+{
+    const QStringList now = m_values ? m_values() : QStringList();
+    for (int place : places)
+        if (place >= 0 && place < now.size() && place < m_remembered.size())
+            m_remembered[place] = now[place];
+}
+
 bool RecordOnScreen::Changed() const { return (m_values ? m_values() : QStringList()) != m_remembered; }
 
 void RecordOnScreen::PutKeyBack() const

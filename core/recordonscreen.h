@@ -69,6 +69,9 @@ public:
     // The values only: the key box keeps naming the record it named (a look-up that changed
     // nothing, with a number typed ahead in the box).
     void RememberValues();
+    // A button stored part of the record: the values at those places of values() count as
+    // remembered as they show now, and every other value as before (typing elsewhere stays).
+    void RememberValuesAt(const std::vector<int>& places);
     // The record on screen is the stored one of that key ("" for a new record).
     void RememberKey(const QString& key)
     {

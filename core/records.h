@@ -111,6 +111,9 @@ struct FieldBox {
     // A NumberBox field's text reads as a value only when all of it is a number: one that merely
     // begins with one is kept unread, for the user to mend.
     bool wholeText = false;
+    // The form puts the box's text in capitals when it is left: that is no typing of the user's,
+    // so typing is compared in capitals (the value stored is as the box holds it).
+    bool capitals = false;
 };
 
 // The declared conversions of a Boxed field: "" is none; a number read by box.reads (a text that

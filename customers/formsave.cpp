@@ -46,7 +46,7 @@ bool SettleSave(core::RecordOnScreen& shown, SaveResult result, const QString& r
     case SaveOutcome::Changed:
         // Nothing was written: the form keeps what was typed unless the user takes the record as
         // it is stored now.
-        if (ui::MsgBox(result.message, ui::vbYesNo | ui::vbExclamation, title) == ui::vbYes)
+        if (shown.TakeStored(result.message))
             reload();
         return false;
     case SaveOutcome::Taken:

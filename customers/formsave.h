@@ -24,9 +24,9 @@ core::KeyRule ReferenceRule(std::function<bool(const QString& ref)> stored);
 bool MayReplace(core::RecordOnScreen& shown, QComboBox* keyBox, const QString& newRef, const QString& load);
 
 // True when the record on screen was stored. A record deleted meanwhile (Gone) is stored anew
-// only when the user agrees (saveAsNew); another station's change is told, and at Yes reload
-// shows what is stored; a reference another record holds and a refusal are told. Boxes are
-// titled title.
+// only when the user agrees (saveAsNew); another station's change is told (RecordOnScreen::
+// TakeStored), and at Yes reload shows what is stored; a reference another record holds and a
+// refusal are told. Boxes of their own are titled title.
 bool SettleSave(core::RecordOnScreen& shown, SaveResult result, const QString& ref, const QString& title,
                 const std::function<SaveResult()>& saveAsNew, const std::function<void()>& reload);
 

@@ -402,7 +402,7 @@ bool frmCollect::SaveCollection()
         // Nothing was written; the form keeps what was typed unless the user takes the order
         // as it is stored now.
         lblBNotice->setText(QStringLiteral("Details NOT Saved !"));
-        if (core::OfferReload(refusal, QStringLiteral("Collections")))
+        if (shown->TakeStored(refusal.message()))
             if (auto order = LoadCollectionOrder(*gDB, m_loaded.soNo))
                 showOrder(*order);
         return false;

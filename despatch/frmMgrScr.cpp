@@ -6,6 +6,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "despatch/joblist.h"
@@ -475,7 +476,7 @@ void frmMgrScr::cmdUpdateTicket_Click()
 
 void frmMgrScr::offerReload(const QString& refusal)
 {
-    if (!refusal.isEmpty() && OfferReload(ChangedSinceLoaded(refusal), QStringLiteral("Despatch Manager")))
+    if (!refusal.isEmpty() && core::TakeStored(refusal, QStringLiteral("Despatch Manager")))
         RefreshJobSchedule();
 }
 

@@ -243,7 +243,10 @@ bool frmBFreeTxt::saveShown(RecordOnScreen::SaveAs as, bool clearAfter)
     }
     const FreeTextSaveResult r = SaveFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, st, clearAfter, core::Tell);
     core::Tell(r.refusal);
-    if (r.saved || r.reloaded) {
+    // Nothing was written: the typing stays unless the user takes the order as stored now.
+    const bool reloaded = !r.changedElsewhere.isEmpty() && m_shown->TakeStored(r.changedElsewhere) &&
+                          ReloadFreeTextOrder(*gDB, LoadedFreeTextSettings(), s, st);
+    if (r.saved || reloaded) {
         state = st;
         ShowScreen(s);
         // Known before anything moves the focus: the box now names the order shown.

@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
 #include "despatch/orderinfo.h"
 #include "freetext/pobatchgrid.h"
 #include "refdata/combohistory.h"
@@ -202,9 +203,11 @@ void frmPOBatch::cmdSave_Click()
     m_editor->commit();
     std::vector<int32_t> changed;
     SavePOLines(*gDB, gStationID, m_lines, &changed);
-    // Orders another station changed meanwhile were left as stored: Yes lists them as they are.
-    if (!changed.empty() && OfferReload(ChangedSinceLoaded(ListedOrdersChangedMessage(changed)), QStringLiteral("PO Batch Entry"))) {
-        cmdRun_Click();
+    // Orders another station changed meanwhile were left as stored: Yes lists them as they are,
+    // No keeps the list as typed on screen.
+    if (!changed.empty()) {
+        if (core::TakeStored(ListedOrdersChangedMessage(changed), QStringLiteral("PO Batch Entry")))
+            cmdRun_Click();
         return;
     }
     CloseForm(this);

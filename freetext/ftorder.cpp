@@ -510,17 +510,7 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     if (refusal == Refusal::Taken)
         out.refusal = {core::TicketHoldsAnotherOrder(ticketOf(screen)), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
     if (refusal == Refusal::Changed) {
-        const int32_t ticket = ticketOf(screen);
-        if (ask({ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticket)), ui::vbYesNo | ui::vbExclamation, AppTitle()})
-            == ui::vbYes) {
-            auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
-            if (!rs->Eof()) {
-                LoadFreeTextOrder(d, screen, state, *rs, true, settings.distance);
-                state.newCustomer = false;
-                state.newOrder = false;
-                out.reloaded = true;
-            }
-        }
+        out.changedElsewhere = ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(ticketOf(screen)));
         return out;
     }
     if (!saved)
@@ -540,6 +530,17 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
     if (clearAfter)
         ClearFreeTextSection(settings, screen, state, QStringLiteral("ALL"), false);
     return out;
+}
+
+bool ReloadFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st)
+{
+    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticketOf(s))});
+    if (rs->Eof())
+        return false;
+    LoadFreeTextOrder(d, s, st, *rs, true, settings.distance);
+    st.newCustomer = false;
+    st.newOrder = false;
+    return true;
 }
 
 void LoadFreeTextCustomerBalance(db::Database& d, FreeTextScreen& s, const QString& cuRef)

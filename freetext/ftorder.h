@@ -144,7 +144,9 @@ StatusPicture CollectionPicture();
 struct FreeTextSaveResult {
     bool saved = false; // false: refused, nothing written
     core::Notice refusal; // what the form tells of a refusal it was not asked about
-    bool reloaded = false; // refused as changed by another station; the stored order now on screen
+    // Refused as changed by another station since it was loaded: the question the form asks
+    // (RecordOnScreen::TakeStored) before it shows the stored order (ReloadFreeTextOrder).
+    QString changedElsewhere;
     int32_t ticket = 0;
     QString statusPanel; // "SO: <ticket>"
     QString notice; // "Saved!"
@@ -157,7 +159,7 @@ struct FreeTextSaveResult {
 // an order with nothing to sell, a taken
 // reference for a new customer, a customer changed meanwhile and not confirmed, a ticket that
 // holds an order of another kind on a form holding an order, an order another station changed
-// since it was loaded, with the offer to load it again, a number typed on a form holding no
+// since it was loaded (changedElsewhere), a number typed on a form holding no
 // loaded order that another station's order of any kind has taken since,
 // core::TicketHoldsAnotherOrder) write nothing:
 // the form's ask puts the questions, and the refusals are returned for the form to tell. The customers' balances move by what the
@@ -167,6 +169,10 @@ struct FreeTextSaveResult {
 // clearAfter the form is then emptied.
 FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st,
                                      bool clearAfter, const core::Ask& ask);
+
+// The stored order of the ticket on screen loaded over it, the customer and the order counting
+// as loaded; false (nothing changed) when no order holds the ticket.
+bool ReloadFreeTextOrder(db::Database& d, const FreeTextSettings& settings, FreeTextScreen& s, FreeTextState& st);
 
 // Copies the form into the current row of an So recordset being edited or added (not stored).
 void GatherFreeTextOrder(db::Database& d, const FreeTextScreen& s, db::Recordset& so);

@@ -1285,16 +1285,27 @@ const core::RecordForm<OrderScreen>& frmBilling::binding() const
     return *m_binding;
 }
 
-QStringList frmBilling::StoredValues() const
+// Not stored by a save: the ticket box (the order's key), the last ticket number, what the labels
+// show (worked out from the order), the hidden Upd Cust tick, the comments box and the waste
+// total (the sum of the stored weights).
+std::vector<const QWidget*> frmBilling::notStored() const
 {
-    // Not stored by a save: the ticket box (the order's key), the last ticket number, what the
-    // labels show (worked out from the order), the hidden Upd Cust tick, the comments box and
-    // the waste total (the sum of the stored weights).
-    std::vector<const QWidget*> notStored = {txtBTicket, txtLastSo, chkUpdCust, txtSFreeText, txtSWTot};
+    std::vector<const QWidget*> controls = {txtBTicket, txtLastSo, chkUpdCust, txtSFreeText, txtSWTot};
     for (QWidget* w : binding().Controls())
         if (qobject_cast<QLabel*>(w))
-            notStored.push_back(w);
-    return binding().Values(notStored);
+            controls.push_back(w);
+    return controls;
+}
+
+QStringList frmBilling::StoredValues() const
+{
+    return binding().Values(notStored());
+}
+
+void frmBilling::RememberStoredBy(const std::vector<const QWidget*>& controls)
+{
+    if (onScreen)
+        onScreen->RememberValuesAt(binding().Places(controls, notStored()));
 }
 
 OrderScreen frmBilling::ReadScreen() const

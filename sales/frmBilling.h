@@ -274,6 +274,8 @@ public:
     // What a save stores of the order on screen, as compared for typing not saved: the bound
     // fields but the ticket box, the last ticket number and what only labels show.
     QStringList StoredValues() const;
+    // A button stored what these controls show: they count as saved, any other typing stays.
+    void RememberStoredBy(const std::vector<const QWidget*>& controls);
     OrderState state; // mbNewOrder, mbOrderLoaded, msSkipType, miHirePeriod, msDefPaymentType ...
     OrderSettings m_settings; // loaded with the product slots when the form loads
     bool m_foundSeveral = false; // the last search found several rows: a miss next clears the form
@@ -433,6 +435,7 @@ private:
 
     // The controls of OrderColumns, found once.
     const core::RecordForm<OrderScreen>& binding() const;
+    std::vector<const QWidget*> notStored() const; // the bound controls a save does not store
     mutable std::unique_ptr<core::RecordForm<OrderScreen>> m_binding;
     OrderScreen m_kept; // the order last shown: what no control shows of it (the distances) comes from here
     std::array<QWidget*, 5> m_notesPlace{}; // where txtBNotes sits on each tab

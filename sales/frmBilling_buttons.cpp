@@ -84,12 +84,11 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
                 state.msLoadedStamp = core::OrderStamp(d, ticket);
             const int position = StatusIndexConv(status, true);
             const bool unchanged = state.shownOrder && state.shownOrder->cboStatus == cboStatus->currentIndex();
-            const bool nothingEdited = !onScreen->Changed();
             cboStatus->setCurrentIndex(position);
             if (unchanged)
                 state.shownOrder->cboStatus = position;
-            if (nothingEdited)
-                onScreen->RememberValues();
+            // The status shows as stored; any other typing stays typing.
+            RememberStoredBy({cboStatus});
             ShowOrderStatus();
         }
     }

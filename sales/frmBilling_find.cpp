@@ -185,6 +185,14 @@ bool frmBilling::ReloadTicket(int32_t ticket)
     return loadTicket(*this, ticket);
 }
 
+// A save refused over another station's change wrote nothing: the form keeps what was typed unless
+// the user takes the order as it is stored now.
+static void takeStored(frmBilling& f, const core::ChangedSinceLoaded& refusal)
+{
+    if (f.onScreen->TakeStored(refusal.message()))
+        loadTicket(f, core::WholeTicketNumber(f.txtBTicket->text()).value_or(0));
+}
+
 // The whole form back to a new order, ticket number included.
 static void clearForm(frmBilling& f)
 {
@@ -211,7 +219,14 @@ void frmBilling::ConnectOrders()
     onScreen->SetKeyBox(txtBTicket,
                         core::TicketKeyRule(txtBTicket, [](int32_t ticket) { return core::TicketHoldsOrder(*gDB, ticket); }, true),
                         [this](const QString& key) { txtBTicket_LostFocus(key); });
-    onScreen->SetSave([this] { return SaveShownOrder(); });
+    onScreen->SetSave([this] {
+        try {
+            return SaveShownOrder();
+        } catch (const core::ChangedSinceLoaded& refusal) {
+            takeStored(*this, refusal);
+            return false;
+        }
+    });
     RememberShown();
 }
 
@@ -586,11 +601,8 @@ void frmBilling::cmdB_Click(int index)
                 refused = true;
             }
         } catch (const core::ChangedSinceLoaded& refusal) {
-            // Nothing was written: the form keeps what was typed unless the user takes the
-            // order as it is stored now.
             lblFieldHelp->setText(help);
-            if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
-                loadTicket(*this, core::WholeTicketNumber(txtBTicket->text()).value_or(0));
+            takeStored(*this, refusal);
             clearTicket = false;
             refused = true;
         } catch (...) {
@@ -620,7 +632,7 @@ void frmBilling::cmdB_Click(int index)
         try {
             cleared = ClearTicket(*gDB, m_settings, s, state, &refusal);
         } catch (const core::ChangedSinceLoaded& changed) {
-            if (core::OfferReload(changed, QStringLiteral("Sales Orders")))
+            if (onScreen->TakeStored(changed.message()))
                 loadTicket(*this, s.txtBTicket);
             clear = false;
             refused = true;

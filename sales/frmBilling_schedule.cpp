@@ -9,6 +9,7 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"
@@ -154,12 +155,22 @@ void frmBilling::cmdUpdPymt_Click()
             return;
     } catch (const core::ChangedSinceLoaded& refusal) {
         hourglass.restore();
-        if (core::OfferReload(refusal, QStringLiteral("Sales Orders")))
+        if (onScreen->TakeStored(refusal.message()))
             ReloadTicket(s.txtBTicket);
         return;
     }
     ShowScreen(s);
     if (saved) {
+        // What the update stored shows as stored: closing asks only about other typing.
+        const std::vector<const QWidget*> stored = {cboPType, chkPPaid, txtPPaidDt, txtPPaidAmount, cboPmtStatus};
+        RememberStoredBy(stored);
+        if (state.shownOrder) {
+            state.shownOrder->cboPType = s.cboPType;
+            state.shownOrder->chkPPaid = s.chkPPaid;
+            state.shownOrder->txtPPaidDt = s.txtPPaidDt;
+            state.shownOrder->txtPPaidAmount = s.txtPPaidAmount;
+            state.shownOrder->cboPmtStatus = s.cboPmtStatus;
+        }
         ShowOrderStatus();
         ShowNotice(QStringLiteral("Payment Details Updated!"), 10);
     }

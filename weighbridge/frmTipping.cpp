@@ -1293,7 +1293,7 @@ bool frmTipping::refusedAsChanged(const SaveResult& r)
 {
     if (!r.changedElsewhere)
         return false;
-    if (ui::MsgBox(*r.changedElsewhere, ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes)
+    if (m_shown->TakeStored(*r.changedElsewhere))
         showStoredTicket(ticketNumberOf(lblTicketNo->text()));
     return true;
 }

@@ -744,7 +744,7 @@ bool frmWBEntry::SaveWBEntry()
         ticket = weighbridge::SaveWBEntry(*gDB, LoadedWBEntrySettings(), e);
     } catch (const ChangedElsewhere& changed) {
         showMessage(QString(), true);
-        if (ui::MsgBox(changed.message(), ui::vbYesNo | ui::vbExclamation, AppTitle()) == ui::vbYes) {
+        if (m_shown->TakeStored(changed.message())) {
             if (const auto stored = LoadWBEntry(*gDB, core::TicketNumberOf(e.txtBTicket))) {
                 showEntry(*stored);
                 m_shown->Remember();

@@ -528,12 +528,14 @@ TEST_P(StaleSaves, ASaveOverAnotherStationsChangeIsRefusedAndOffersTheStoredReco
          },
          [&](int answer) {
              fs.txtPDesc = QStringLiteral("Gravel");
-             ui::ScriptedModals m;
-             if (answer != 0)
-                 m.expectMsg(question, answer, QStringLiteral("Corvane"));
-             const bool saved = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false, core::Tell).saved;
-             EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
-             return saved;
+             ui::ScriptedModals none;
+             const auto r = freetext::SaveFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst, false, core::Tell);
+             EXPECT_TRUE(none.ok()) << none.report().toStdString();
+             EXPECT_EQ(r.changedElsewhere.contains(question), answer != 0) << r.changedElsewhere.toStdString();
+             if (answer == ui::vbYes) {
+                 EXPECT_TRUE(freetext::ReloadFreeTextOrder(db(), freetext::LoadedFreeTextSettings(), fs, fst));
+             }
+             return r.saved;
          },
          [&]() { return fs.txtPDesc; }},
         {"editwb",

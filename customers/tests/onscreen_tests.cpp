@@ -305,8 +305,9 @@ TEST_P(OnScreenTestBoth, ASaveWritesOnlyTheRecordOnScreen)
 }
 
 // Another station's work on the record meanwhile, through its own connection: its change is never
-// written over (No keeps the typing, Yes shows what is stored), a record it deleted is stored
-// again only at a Yes, and a reference it took for a new record is refused as another's.
+// written over (the question's default is No: Enter keeps the typing, Yes shows what is stored),
+// a record it deleted is stored again only at a Yes, and a reference it took for a new record is
+// refused as another's.
 TEST_P(OnScreenTestBoth, AnotherStationsWorkIsNeverWrittenOver)
 {
     enum class Elsewhere { Changed, Deleted, TookTheNewKey };
@@ -318,7 +319,7 @@ TEST_P(OnScreenTestBoth, AnotherStationsWorkIsNeverWrittenOver)
         bool storedShown; // the form shows the record as stored there
     };
     const Case cases[] = {
-        {"changed there, No", Elsewhere::Changed, ui::vbNo, false, false},
+        {"changed there, Enter", Elsewhere::Changed, ui::vbNo, false, false},
         {"changed there, Yes loads it", Elsewhere::Changed, ui::vbYes, false, true},
         {"deleted there, No", Elsewhere::Deleted, ui::vbNo, false, false},
         {"deleted there, Yes stores it again", Elsewhere::Deleted, ui::vbYes, true, false},
@@ -343,10 +344,12 @@ TEST_P(OnScreenTestBoth, AnotherStationsWorkIsNeverWrittenOver)
             }
             retype(tel(), kTyped);
             QString told;
+            int flags = -1;
             switch (c.elsewhere) {
             case Elsewhere::Changed:
                 s->saveElsewhere(*station2, ref, QStringLiteral("Changed There"));
                 told = core::ChangedElsewhereMessage(s->Kind() + QStringLiteral(" ") + ref);
+                flags = ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2;
                 break;
             case Elsewhere::Deleted:
                 station2->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(s->table), QLatin1String(s->refColumn)), {ref});
@@ -361,7 +364,7 @@ TEST_P(OnScreenTestBoth, AnotherStationsWorkIsNeverWrittenOver)
             }
             {
                 ui::ScriptedModals modals;
-                modals.expectMsg(told, c.answer, s->title);
+                modals.expectMsg(told, c.answer, s->title, flags);
                 clickOn(button("cmdOkay"));
                 EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
             }
@@ -735,6 +738,47 @@ TEST_P(OnScreenTestBoth, LookAlikeReferencesAreNeitherFoundNorStored)
 
 // The customer form as the office has it, a child window of the main window: its window's close
 // box over typing asks whether to save first; Cancel keeps it, No closes it with nothing saved.
+// A record whose postcodes are stored in small letters, every control passed through by Tab with
+// nothing typed: the postcode boxes show them in capitals, and that is no typing. Close asks
+// nothing and stores nothing; a telephone typed as well is still asked about.
+TEST_P(OnScreenTestBoth, APostcodePutInCapitalsIsNoTyping)
+{
+    for (const Screen* s : screens()) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(s->name) + (typed ? ": a telephone typed" : ": nothing typed"));
+            const std::vector<const char*> columns =
+                s->isCustomers() ? std::vector<const char*>{"BPc", "DPc"} : std::vector<const char*>{"Pc"};
+            for (const char* column : columns)
+                db().Execute(QStringLiteral("UPDATE %1 SET %2 = 'ls1 4ab' WHERE %3 = ?")
+                                 .arg(QLatin1String(s->table), QLatin1String(column), QLatin1String(s->refColumn)),
+                             {s->own});
+            const QString ownTel = storedTel(*s, s->own);
+            open(*s, s->own);
+            ASSERT_EQ(txt(form, "txtBPc")->text(), "ls1 4ab");
+            ui::ScriptedModals modals;
+            // Round the form by Tab, back to the reference box.
+            focusOn(keyBox(*s));
+            int presses = 0;
+            do {
+                pressKey(Qt::Key_Tab);
+            } while (QApplication::focusWidget() != keyBox(*s) && ++presses < 200);
+            ASSERT_LT(presses, 200);
+            EXPECT_EQ(txt(form, "txtBPc")->text(), "LS1 4AB");
+            if (typed) {
+                retype(tel(), kTyped);
+                modals.expectMsg(s->closing(), ui::vbNo, s->title, kCloseFlags);
+            }
+            form->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            EXPECT_TRUE(form.isNull() || !form->isVisible());
+            for (const char* column : columns)
+                EXPECT_EQ(stored(*s, column, s->own), "ls1 4ab") << column;
+            EXPECT_EQ(storedTel(*s, s->own), ownTel);
+        }
+    }
+}
+
 TEST_F(OnScreenTest, TheCustomerWindowsCloseBoxAsksFirst)
 {
     shell::frmMain w;

@@ -24,9 +24,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QAction>
 
 #include <functional>
+#include <memory>
 
 using namespace despatch;
 using namespace despatch_test;
@@ -253,7 +255,7 @@ TEST_P(CollectFormTestBoth, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderRe
     f.txtPPaidAmt->setText("120");
     f.txtBContactName->setText("Typed here");
     ui::ScriptedModals modals;
-    modals.expectMsg(core::ChangedElsewhereMessage("Ticket 2"), ui::vbYes, "Collections");
+    modals.expectMsg(core::ChangedElsewhereMessage("Ticket 2"), ui::vbYes, "Corvane: Collections");
     f.SaveCollection();
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard);
@@ -269,6 +271,49 @@ TEST_P(CollectFormTestBoth, ASaveOverAnotherStationsChangeIsRefusedAndTheOrderRe
     EXPECT_EQ(scalar("SELECT PmtTypesNo FROM So WHERE SoNo = 2").toLong(), 30);
     EXPECT_EQ(scalar("SELECT InYard FROM Types WHERE TypesNo = 1").toLong(), yard);
     EXPECT_EQ(bal(), 380);
+}
+
+// Order 2 loaded by its ticket, its contact typed over, and another station's save of it meanwhile:
+// Save asks with No as the default, so Enter keeps the typing and writes nothing; Yes shows the
+// order as stored.
+TEST_P(CollectFormTestBoth, TheStaleSaveQuestionKeepsTheTypingAtEnter)
+{
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "Enter" : "Yes");
+        db().Execute("UPDATE So SET DContact = 'Jo' WHERE SoNo = 2");
+        QPointer<frmCollect> form = new frmCollect;
+        frmCollect& f = *form;
+        testsupport::showActive(form);
+        {
+            ui::ScriptedModals none;
+            testsupport::retype(f.txtBTicket, "2");
+            testsupport::pressKey(Qt::Key_Tab);
+            ASSERT_EQ(f.txtBContactName->text(), "Jo");
+            testsupport::focusOn(f.txtBContactName);
+            f.txtBContactName->end(false);
+            testsupport::typeKeys(" Typed");
+            ASSERT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        other->Execute("UPDATE So SET DContact = 'Changed There' WHERE SoNo = 2");
+        const QStringList before = values("SELECT * FROM So WHERE SoNo = 2");
+        ui::ScriptedModals modals;
+        modals.expectMsg(core::ChangedElsewhereMessage("Ticket 2"), answer, "Corvane: Collections",
+                         ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        testsupport::clickOn(f.cmdSave);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(values("SELECT * FROM So WHERE SoNo = 2"), before);
+        EXPECT_EQ(f.txtBContactName->text(), answer == ui::vbNo ? "Jo Typed" : "Changed There");
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(f.lblBNotice->text(), "Details NOT Saved !");
+        }
+        ui::ScriptedModals closing;
+        closing.expectMsg(QString(), ui::vbNo);
+        f.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete form.data();
+    }
+    other->Close();
 }
 
 TEST_P(CollectFormTestBoth, AmountRulesTicketLookUpAndDateKeys)

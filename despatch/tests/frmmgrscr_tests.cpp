@@ -165,7 +165,7 @@ TEST_P(ManagerTestBoth, UpdateLeavesARowChangedElsewhereAndOffersTheListAgain)
     for (int answer : {ui::vbNo, ui::vbYes}) {
         ui::ScriptedModals boxes;
         boxes.expectMsg("Changed by another station since the list was loaded, so left as stored: Ticket 2. ", answer,
-                        QString(), ui::vbYesNo | ui::vbExclamation);
+                        QString(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         click(f.get(), "cmdUpdateTicket");
         EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
         EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 1").toLong(), 15);

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "db/db.h"
 #include "despatch/orderinfo.h"
 #include "shell/frmMain.h"
 #include "ui/scripted.h"
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <memory>
+#include <utility>
 
 using namespace freetext;
 
@@ -268,6 +271,51 @@ TEST_P(POBatchFormTestBoth, TypedTextsFillDownAndTheOneStillInTheEditorIsSaved)
     delete form.data();
     open();
     EXPECT_EQ(form->cboCustRef->findText("ACME"), 0);
+}
+
+// A line whose order another station changed after the list was loaded is left as stored, the
+// rest saved; the question's default is No, so Enter keeps the list on screen as typed; Yes lists
+// the orders as stored.
+TEST_P(POBatchFormTestBoth, ALineChangedByAnotherStationKeepsItsTypingAtEnter)
+{
+    addOrders();
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "Enter" : "Yes");
+        db().Execute("UPDATE So SET Custom = '' WHERE SoNo = 7");
+        db().Execute("UPDATE So SET Custom = 'PO-B' WHERE SoNo = 12");
+        ui::ScriptedModals modals;
+        open();
+        load("ACME", "01/02/2026", "28/02/2026");
+        ASSERT_EQ(rows(), kFebruary);
+        // An empty cell opens its editor at a click, one holding text at a double click.
+        for (const auto& [row, typed] : {std::pair{0, "MINE"}, std::pair{5, "NEW12"}}) {
+            if (GridCell(form->grid, row, frmPOBatch::colPODetails).isEmpty())
+                clickCell(row, frmPOBatch::colPODetails);
+            else
+                doubleClickCell(row, frmPOBatch::colPODetails);
+            ASSERT_TRUE(form->txtEdit->isVisible());
+            form->txtEdit->selectAll();
+            type(form->txtEdit, typed);
+            key(form->txtEdit, Qt::Key_Return);
+        }
+        ASSERT_EQ(GridCell(form->grid, 0, frmPOBatch::colPODetails), "MINE");
+        other->Execute("UPDATE So SET Custom = 'THEIRS' WHERE SoNo = 7");
+        modals.expectMsg("Changed by another station since the list was loaded, so left as stored: Ticket 7. Everything else was "
+                         "saved. Load the stored details again?",
+                         answer, "PO Batch Entry", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        pressWithFocus(form->cmdSave);
+        QApplication::processEvents();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(po(7), "THEIRS");
+        EXPECT_EQ(po(12), "NEW12");
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(GridCell(form->grid, 0, frmPOBatch::colPODetails), answer == ui::vbNo ? "MINE" : "THEIRS");
+        EXPECT_EQ(GridCell(form->grid, 5, frmPOBatch::colPODetails), "NEW12");
+        delete form.data();
+    }
+    other->Close();
 }
 
 TEST_P(POBatchFormTestBoth, EditsLeftByTheFocusAndListsClearedOrClosedWriteNothing)

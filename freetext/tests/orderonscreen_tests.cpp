@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 using namespace freetext;
 using namespace testsupport;
@@ -195,6 +196,47 @@ TEST_P(FreeTextOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
         db().Execute("UPDATE SOItems SET Description = 'Sand, 2 bulk bags' WHERE SoNo = ?", {a});
         db().Execute("UPDATE Customers SET Bal = 120 WHERE CuRef = 'FT01'");
     }
+}
+
+// Order A loaded, its description typed over, and another station's save of it meanwhile: F10 asks
+// with No as the default, so Enter keeps the typing and writes nothing; Yes shows the order as
+// stored.
+TEST_P(FreeTextOnScreenTestBoth, TheStaleSaveQuestionKeepsTheTypingAtEnter)
+{
+    const int32_t a = stored(QStringLiteral("FT01"), QStringLiteral("Sand, 2 bulk bags"));
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "Enter" : "Yes");
+        db().Execute("UPDATE So SET BName = 'Sand Co' WHERE SoNo = ?", {a});
+        QPointer<frmBFreeTxt> f = new frmBFreeTxt; // closed, it deletes itself
+        showActive(f);
+        load(*f, a);
+        changeDescription(*f);
+        other->Execute("UPDATE So SET BName = 'Changed There' WHERE SoNo = ?", {a});
+        const QStringList before = storedOrders();
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(QStringLiteral("Ticket %1 has been changed by another station since it was loaded, so nothing was saved. "
+                                            "Load the stored details again?")
+                                 .arg(a),
+                             answer, kTitle, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            focusOn(f->txtBTicket);
+            pressKey(Qt::Key_F10);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(storedOrders(), before);
+        ASSERT_FALSE(f.isNull());
+        EXPECT_EQ(f->txtPDesc->toPlainText(), answer == ui::vbNo ? "Sand, 2 bulk bags more" : "Sand, 2 bulk bags");
+        EXPECT_EQ(f->txtBCompany->text(), answer == ui::vbNo ? "Sand Co" : "Changed There");
+        {
+            ui::ScriptedModals closing;
+            closing.expectMsg(QString(), ui::vbNo);
+            f->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete f.data();
+    }
+    other->Close();
 }
 
 // Another station's new order takes the number typed over the order on screen before the save:

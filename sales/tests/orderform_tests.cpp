@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/recordonscreen.h"
 #include "core/notice.h"
+#include "core/recordonscreen.h"
 #include "sales/frmBilling.h"
 #include "sales/saveso.h"
 #include "sys/system.h"

@@ -8,6 +8,8 @@
 #include "core/formkit.h"
 #include "core/notice.h"
 #include "core/orderrow.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "sales/frmBilling.h"
@@ -204,6 +206,99 @@ TEST_P(SalesOnScreenTestBoth, ASaveWritesOnlyTheOrderOnScreen)
         }
         EXPECT_EQ(f && f->isVisible(), !c.closes);
         closeForm(f);
+    }
+}
+
+// The order loaded, typed over (its contact, or a paid amount), another station's save of it
+// meanwhile, then Save, the close question's Yes or the payment's Update: the refusal asks with No
+// as its default, so Enter keeps the typing (and the form) and writes nothing; Yes shows the order
+// as stored.
+TEST_P(SalesOnScreenTestBoth, TheStaleSaveQuestionKeepsTheTypingAtEnter)
+{
+    enum class How { Save, Closing, UpdatePayment };
+    const struct {
+        const char* name;
+        How how;
+        int answer;
+    } cases[] = {
+        {"Save, Enter", How::Save, ui::vbNo},
+        {"Save, Yes", How::Save, ui::vbYes},
+        {"the close question's Yes, Enter", How::Closing, ui::vbNo},
+        {"the close question's Yes, Yes", How::Closing, ui::vbYes},
+        {"Update, Enter", How::UpdatePayment, ui::vbNo},
+        {"Update, Yes", How::UpdatePayment, ui::vbYes},
+    };
+    const QString company = text("SELECT BName FROM So WHERE SoNo = ?", {mine});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE So SET BName = ? WHERE SoNo = ?", {company, mine});
+        QPointer<frmBilling> f = openForm();
+        QLineEdit* typedBox = c.how == How::UpdatePayment ? f->txtPPaidAmount : f->txtBContactName;
+        {
+            ui::ScriptedModals none;
+            typeTicket(*f, QString::number(mine));
+            ASSERT_EQ(f->txtBCompany->text(), company);
+            if (c.how != How::UpdatePayment) {
+                typeContact(*f, " Jr");
+            } else {
+                f->sstBilling->setCurrentIndex(3);
+                retype(f->txtPPaidAmount, "10.00");
+            }
+            ASSERT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        const QString typed = typedBox->text();
+        other->Execute("UPDATE So SET BName = 'Changed There' WHERE SoNo = ?", {mine});
+        const QStringList before = stored();
+        ui::ScriptedModals modals;
+        if (c.how == How::Closing)
+            modals.expectMsg(QStringLiteral("The changes to the order on screen are not saved !\r\nSave them first ?"), ui::vbYes, kTitle);
+        modals.expectMsg(core::ChangedElsewhereMessage(QStringLiteral("Ticket %1").arg(mine)), c.answer, kTitle,
+                         ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        if (c.how == How::Closing)
+            f->close();
+        else
+            clickOn(c.how == How::Save ? f->cmdB[0] : f->cmdUpdPymt);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(stored(), before);
+        ASSERT_FALSE(f.isNull());
+        EXPECT_TRUE(f->isVisible());
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(typedBox->text(), typed);
+            EXPECT_EQ(f->txtBCompany->text(), company);
+        } else {
+            EXPECT_NE(typedBox->text(), typed);
+            EXPECT_EQ(f->txtBCompany->text(), "Changed There");
+            EXPECT_FALSE(f->onScreen->Changed());
+        }
+        closeForm(f);
+    }
+}
+
+// A paid amount typed and stored by the payment's Update is stored as shown: Close asks nothing
+// more, unless something else was typed too.
+TEST_P(SalesOnScreenTestBoth, WhatTheUpdateStoredIsNoTyping)
+{
+    for (const bool contactTyped : {false, true}) {
+        SCOPED_TRACE(contactTyped ? "the contact typed too" : "only the paid amount typed");
+        QPointer<frmBilling> f = openForm();
+        ui::ScriptedModals modals;
+        typeTicket(*f, QString::number(mine));
+        if (contactTyped)
+            typeContact(*f, " Jr");
+        f->sstBilling->setCurrentIndex(3);
+        retype(f->txtPPaidAmount, "10.00");
+        clickOn(f->cmdUpdPymt);
+        ASSERT_TRUE(modals.ok()) << modals.report().toStdString();
+        EXPECT_DOUBLE_EQ(scalar("SELECT PaidAmt FROM So WHERE SoNo = ?", {mine}).toDouble(), 10.0);
+        if (contactTyped)
+            modals.expectMsg(QStringLiteral("The changes to the order on screen are not saved !\r\nSave them first ?"), ui::vbNo, kTitle);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_TRUE(f.isNull() || !f->isVisible());
+        EXPECT_EQ(contactOf(mine), "Ann Mine");
+        closeForm(f);
+        db().Execute("UPDATE So SET PaidAmt = 0 WHERE SoNo = ?", {mine});
     }
 }
 

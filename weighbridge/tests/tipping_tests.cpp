@@ -697,6 +697,50 @@ TEST_P(TippingTestBoth, ReplacingTheTicketAsksOnceOnlyForAnother)
     }
 }
 
+// A ticket loaded from the list, its comments typed over, and another station's save of it
+// meanwhile: Save asks with No as the default, so Enter keeps the typing and writes nothing; Yes
+// shows the ticket as stored.
+TEST_P(TippingTestBoth, TheStaleSaveQuestionKeepsTheTypingAtEnter)
+{
+    using namespace testsupport;
+    SetOpt("WB1", "ListType", "1");
+    const int32_t first = storedTicket([](TicketEntry& e) {
+        e.cboRegNo = "AB12 CDE";
+        e.txtComments = "First";
+    });
+    ASSERT_GT(first, 0);
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "Enter" : "Yes");
+        db().Execute("UPDATE Tipping SET Comments = 'First' WHERE ID = ?", {first});
+        QPointer<frmTipping> f = new frmTipping;
+        showActive(f);
+        {
+            ui::ScriptedModals none;
+            clickLine(f->lvw, rowOf(*f, first));
+            ASSERT_EQ(f->lblTicketNo->text(), QString::number(first));
+            focusOn(f->txtComments);
+            f->txtComments->end(false);
+            typeKeys(" 2");
+            ASSERT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        other->Execute("UPDATE Tipping SET Comments = 'Theirs' WHERE ID = ?", {first});
+        const QStringList before = values("SELECT * FROM Tipping ORDER BY ID");
+        ui::ScriptedModals modals;
+        modals.expectMsg(QString("Ticket %1 has been changed by another station since it was loaded, so nothing was saved. "
+                                 "Load the stored details again?")
+                             .arg(first),
+                         answer, "Corvane: Tipping", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        clickOn(f->cmdSaveNew);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(values("SELECT * FROM Tipping ORDER BY ID"), before);
+        EXPECT_EQ(f->lblTicketNo->text(), QString::number(first));
+        EXPECT_EQ(f->txtComments->text(), answer == ui::vbNo ? "First 2" : "Theirs");
+        closeScreen(f);
+    }
+    other->Close();
+}
+
 // A ticket loaded keeps nothing of the screen before it: its waste code passed through as it
 // stands keeps its hazards, physical form and mode of disposal, and the "e" button on its
 // EXEMPT producer brings back no producer of another ticket.

@@ -480,6 +480,46 @@ TEST_P(WBEntryTestBoth, ASaveWritesOnlyTheEntryOnScreen)
     other->Close();
 }
 
+// The entry saved, its operator typed over, and another station's save of it meanwhile: Save asks
+// with No as the default, so Enter keeps the typing and writes nothing; Yes shows the entry as
+// stored.
+TEST_P(WBEntryTestBoth, TheStaleSaveQuestionKeepsTheTypingAtEnter)
+{
+    using namespace testsupport;
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer == ui::vbNo ? "Enter" : "Yes");
+        QPointer<frmWBEntry> f = new frmWBEntry;
+        showActive(f);
+        typeEntry(f, "Mine");
+        f->txtOp->setText("JB");
+        clickOn(f->cmdSave);
+        ASSERT_EQ(f->lblErr->text(), "Saved!");
+        const int32_t mine = f->txtBTicket->text().toInt();
+        focusOn(f->txtOp);
+        f->txtOp->end(false);
+        typeKeys(" Jr");
+        other->Execute("UPDATE SO_WBEntry SET Operator = 'Theirs' WHERE SoNo = ?", {vb::Variant(mine)});
+        const QStringList before = storedEntries();
+        ui::ScriptedModals modals;
+        modals.expectMsg(QString("Ticket %1 has been changed by another station since it was loaded, so nothing was saved. "
+                                 "Load the stored details again?")
+                             .arg(mine),
+                         answer, "Corvane: Weigh Bridge Entries", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        clickOn(f->cmdSave);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(storedEntries(), before);
+        EXPECT_EQ(f->txtOp->text(), answer == ui::vbNo ? "JB Jr" : "Theirs");
+        EXPECT_EQ(f->txtBTicket->text(), QString::number(mine));
+        ui::ScriptedModals any;
+        any.expectMsg(QString(), ui::vbNo);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete f.data();
+    }
+    other->Close();
+}
+
 // The entry as stored after a save shows its own customer and waste only: the panel of a
 // customer shown before (the reference typed since names none on file) and the hazard mark of a
 // waste chosen before (the code typed since is not in the list) are not kept.
