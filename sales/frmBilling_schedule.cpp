@@ -9,7 +9,6 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
-#include "core/recordonscreen.h"
 #include "sales/formevents.h"
 #include "sales/indicators.h"
 #include "sales/pricing.h"

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/recordonscreen.h"
 #include "core/notice.h"
-#include "core/recordonscreen.h"
 #include "sales/frmBilling.h"
 #include "sales/saveso.h"
 #include "sys/system.h"
