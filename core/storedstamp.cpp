@@ -6,6 +6,23 @@
 
 namespace core {
 
+namespace {
+
+void addRow(QCryptographicHash& hash, db::Recordset& rs)
+{
+    db::Fields& fields = rs.Fields();
+    // A Null and "" are one value: a save that writes "" over a column a row was written without
+    // has changed nothing.
+    for (int i = 0; i < fields.Count(); ++i) {
+        const vb::Variant v = fields[i].Value();
+        hash.addData(QByteArrayView("\x01"));
+        hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
+    }
+    hash.addData(QByteArrayView("\x02"));
+}
+
+} // namespace
+
 QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -14,19 +31,19 @@ QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const 
         auto rs = d.OpenRecordset(sql, params);
         for (; !rs->Eof(); rs->MoveNext()) {
             any = true;
-            db::Fields& fields = rs->Fields();
-            // A Null and "" are one value: a save that writes "" over a column a row was
-            // written without has changed nothing.
-            for (int i = 0; i < fields.Count(); ++i) {
-                const vb::Variant v = fields[i].Value();
-                hash.addData(QByteArrayView("\x01"));
-                hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
-            }
-            hash.addData(QByteArrayView("\x02"));
+            addRow(hash, *rs);
         }
         hash.addData(QByteArrayView("\x03"));
     }
     return any ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
+QString RowStamp(db::Recordset& rs)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    addRow(hash, rs);
+    hash.addData(QByteArrayView("\x03"));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString ChangedElsewhereMessage(const QString& what)

@@ -11,6 +11,7 @@
 
 namespace db {
 class Database;
+class Recordset;
 }
 
 namespace core {
@@ -18,6 +19,10 @@ namespace core {
 // A stamp of every column of every row the queries return, in order, a Null as "" (the two are
 // one value to a save); "" when none returns a row. Each query takes the same bound values.
 QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const std::vector<vb::Variant>& params);
+
+// The stamp StoredStamp gives for a query whose one row the recordset is on: a form stamps the
+// row it shows from the very read it shows it from.
+QString RowStamp(db::Recordset& rs);
 
 // The refusal of a save over a record another station changed since it was loaded; what names
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.

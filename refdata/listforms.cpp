@@ -4,6 +4,8 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/recordonscreen.h"
+#include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "ui/guard.h"
@@ -29,6 +31,16 @@
 using namespace core;
 
 namespace refdata {
+
+namespace {
+
+// A row as the refusal of a stale save names it: "Tare weight 2", "Lorry YK68 PTR".
+QString rowName(const QString& kind, const QString& key)
+{
+    return kind.left(1).toUpper() + kind.mid(1) + QLatin1Char(' ') + key;
+}
+
+} // namespace
 
 int LeadingWhole(const QString& text)
 {
@@ -245,6 +257,7 @@ void ListForm::clearFields()
     ClearEntryFields(this);
     m_mode = Mode::New;
     m_modLine = nullptr;
+    m_stamp.clear();
     m_shown->RememberNew();
 }
 
@@ -255,16 +268,24 @@ void ListForm::modify()
         return;
     if (!m_shown->MayReplace(QStringLiteral("load %1 %2").arg(kind(), line->text(0))))
         return;
+    showRow(line);
+    focusFirstField();
+}
+
+void ListForm::showRow(QTreeWidgetItem* line)
+{
     ClearEntryFields(this);
     m_modLine = line;
     m_mode = Mode::Modify;
     // The fields show the row as stored, which the line also shows.
     auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key),
                                  {vb::Variant(KeyOf(line))});
-    if (!rs->Eof())
+    m_stamp.clear();
+    if (!rs->Eof()) {
         m_fields->Show(*rs);
+        m_stamp = RowStamp(*rs);
+    }
     m_shown->Remember();
-    focusFirstField();
 }
 
 bool ListForm::save()
@@ -288,18 +309,39 @@ bool ListForm::save()
         line->setData(0, Qt::UserRole, key);
     } else if (m_modLine && m_shown->Changed()) {
         // The row written is the one whose line was copied into the fields, whatever line the
-        // user has clicked since; a row unchanged is not written at all.
-        db::Transaction tx(m_db);
-        auto rs = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
-        if (rs->Eof()) {
-            // Another station deleted it: nothing is written, and the typing stays on screen.
+        // user has clicked since; a row unchanged is not written at all. Whether another station
+        // changed it since is decided under the save lock, from what is stored then.
+        bool stale = false;
+        {
+            SystemLockScope lock(m_db, gStationID);
+            db::Transaction tx(m_db);
+            auto rs = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
+            if (rs->Eof()) {
+                // Another station deleted it: nothing is written, and the typing stays on screen.
+                return false;
+            }
+            stale = RowStamp(*rs) != m_stamp;
+            if (!stale) {
+                rs->Edit();
+                m_fields->Write(*rs);
+                rs->Update();
+                afterChange();
+                tx.Commit();
+            }
+        }
+        if (stale) {
+            // Nothing was written: the typing stays unless the user takes the row as stored.
+            if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), m_modLine->text(0))))) {
+                QTreeWidgetItem* shown = m_modLine;
+                showRow(shown);
+                auto stored = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(shown))});
+                if (!stored->Eof())
+                    fillLine(shown, *stored);
+                FitColumns(lvw);
+                focusFirstField();
+            }
             return false;
         }
-        rs->Edit();
-        m_fields->Write(*rs);
-        rs->Update();
-        afterChange();
-        tx.Commit();
         line = m_modLine;
     } else {
         line = m_modLine;
@@ -413,6 +455,7 @@ void NumberRefForm::fillBoxes(const QString& sql)
     m_filling = false;
     // What the form set up before a row is shown is no typing.
     m_refTyped = cboRef->currentText();
+    m_stamp.clear();
     m_shown->RememberNew();
 }
 
@@ -470,6 +513,7 @@ void NumberRefForm::showStored(int n, db::Recordset& rs)
     }
     m_filling = false;
     m_fields->Show(rs);
+    m_stamp = RowStamp(rs);
     m_lastNo = n;
     remember();
 }
@@ -487,6 +531,7 @@ void NumberRefForm::noChanged()
     auto rs = row(n);
     if (!rs->Eof()) {
         m_fields->Show(*rs);
+        m_stamp = RowStamp(*rs);
         remember();
     }
 }
@@ -575,10 +620,32 @@ bool NumberRefForm::saveRow()
     if (!m_fields->Check(subject()))
         return false;
     if (m_shown->Changed()) {
-        auto rs = row(n);
-        rs->Edit();
-        m_fields->Write(*rs);
-        rs->Update();
+        // Another station's change since the row was read is never written over: decided under
+        // the save lock, from what is stored then.
+        bool stale = false;
+        {
+            SystemLockScope lock(m_db, gStationID);
+            db::Transaction tx(m_db);
+            auto rs = row(n);
+            if (rs->Eof())
+                return false;
+            stale = RowStamp(*rs) != m_stamp;
+            if (!stale) {
+                rs->Edit();
+                m_fields->Write(*rs);
+                rs->Update();
+                tx.Commit();
+            }
+        }
+        if (stale) {
+            // Nothing was written: the typing stays unless the user takes the row as stored.
+            if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), shown)))) {
+                auto stored = row(n);
+                if (!stored->Eof())
+                    showStored(n, *stored);
+            }
+            return false;
+        }
     }
     auto stored = row(n);
     if (!stored->Eof())
@@ -596,6 +663,7 @@ bool NumberRefForm::clearRecord()
     m_filling = false;
     m_lastNo = 0;
     m_refTyped.clear();
+    m_stamp.clear();
     m_shown->RememberNew();
     return true;
 }

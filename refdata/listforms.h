@@ -222,6 +222,8 @@ private:
     void watchRecord();
     // The entry fields emptied: a new record, mode New.
     void clearFields();
+    // The line's row as stored in the entry fields, as the record on screen (mode Modify).
+    void showRow(QTreeWidgetItem* line);
 
     db::Database& m_db;
     QString m_table;
@@ -231,6 +233,7 @@ private:
     std::vector<ListColumn> m_columns;
     std::unique_ptr<RowFields> m_fields;
     std::unique_ptr<core::RecordOnScreen> m_shown;
+    QString m_stamp; // the row in the entry fields as it was read (a save finds it so, or refuses)
 };
 
 // The number-and-reference pattern: the No box "cboNo" (the rows' ID numbers, editable) and
@@ -315,6 +318,7 @@ private:
     QString m_lastRef;
     QString m_refTyped; // the Ref box's text as typed or shown (a pick puts an entry's over it)
     bool m_filling = false;
+    QString m_stamp; // the row on screen as it was read (a save finds it so, or refuses)
     std::unique_ptr<SavedNotice> m_saved;
     std::unique_ptr<RowFields> m_fields;
     std::unique_ptr<core::RecordOnScreen> m_shown;

@@ -1,10 +1,12 @@
 // The record on screen of the six reference forms (Tare Weights, Waste Types, Waste Transfer
 // Stations by number and reference; Lorry Details, Skip Types, Disposal Sites by list), on a file
 // company and on a server: nothing typed goes without a Yes, Enter keeps it, closing asks to save
-// it, and Save writes the row shown and only what changed. Driven as the office drives the forms:
-// real focus changes, keys typed one by one, list picks and clicks.
+// it, and Save writes the row shown, only what changed and never over another station's change.
+// Driven as the office drives the forms: real focus changes, keys typed one by one, list picks and
+// clicks.
 #include "refforms_fixture.h"
 
+#include "core/storedstamp.h"
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
 #include "refdata/frmSkipsTypes.h"
@@ -285,5 +287,54 @@ TEST_P(RefOnScreenTestBoth, SavingUnchangedWritesNothing)
             EXPECT_TRUE(none.ok()) << none.report().toStdString();
         }
         EXPECT_EQ(stored(s, s.own), "Changed elsewhere");
+    }
+}
+
+// Another station's change to the row since it was shown here, through its own connection: a
+// Save of typing here writes nothing over it, and asks, No the default; Enter keeps the typing,
+// Yes shows the row as stored.
+TEST_P(RefOnScreenTestBoth, AStaleSaveWritesNothingAndAsks)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool takesStored;
+    };
+    const Case cases[] = {
+        {"Enter (No) keeps the typing", ui::vbNo, false},
+        {"Yes shows the stored row", ui::vbYes, true},
+    };
+    const QString there = QStringLiteral("Changed there");
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Screen& s : screens()) {
+        const QString own = stored(s, s.own);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+            open(s);
+            const QString name = s.list ? lvw(form.get())->topLevelItem(lineOf(s.own))->text(0) : QString::number(s.own);
+            station2->Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(s.table, s.column, s.keyColumn),
+                              {there, s.own});
+            retype(field(s), kTyped);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(ChangedElsewhereMessage(s.kind.left(1).toUpper() + s.kind.mid(1) + QLatin1Char(' ') + name),
+                                 c.answer, s.title(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+                clickOn(button("cmdSave"));
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            EXPECT_EQ(stored(s, s.own), there);
+            EXPECT_EQ(field(s)->text(), c.takesStored ? there : kTyped);
+            if (!s.list) {
+                EXPECT_EQ(number()->currentText(), QString::number(s.own));
+            }
+            if (c.takesStored) {
+                // The stored row is the record on screen: closing asks nothing.
+                ui::ScriptedModals none;
+                clickOn(button("cmdClose"));
+                EXPECT_TRUE(none.ok()) << none.report().toStdString();
+                EXPECT_FALSE(form->isVisible());
+            }
+            db().Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(s.table, s.column, s.keyColumn), {own, s.own});
+        }
     }
 }
