@@ -121,6 +121,24 @@ inline bool Row(const QString& window, long rows, const Times& layer, const Time
     return ok;
 }
 
+// A row whose window must do heavy work of its own before it can list anything (the Despatch
+// Manager rebuilds its schedule): its floor does the same work raw, and the first rows are held
+// within 3x of the floor's, as the rows of raw work are, so a slower or busier machine, slower on
+// both sides, does not fail it; the 0.1 s goal is shown beside it. The still time keeps its goal.
+inline bool FloorRow(const QString& window, long rows, const Times& layer, const Times& floor, double stillGoal = kStillGoal)
+{
+    const double first = Median(layer.first), still = Median(layer.still);
+    const double ratio = first / Median(floor.first);
+    const bool ok = ratio <= 3 && still <= stillGoal;
+    benchkit::gFailures += ok ? 0 : 1;
+    std::printf("%-46s %8ld  %9s %9s  %9s %9s  %9s %9s  %s first rows %.2fx the floor's (within 3x)%s\n", qPrintable(window), rows,
+                qPrintable(Ms(first)), qPrintable(Ms(Median(floor.first))), qPrintable(Ms(still)), qPrintable(Ms(Median(floor.still))),
+                qPrintable(Ms(Median(layer.total))), qPrintable(Ms(Median(floor.total))), ok ? "PASS" : "FAIL", ratio,
+                first <= kFirstRowsGoal ? "" : ", over the 100 ms goal");
+    std::fflush(stdout);
+    return ok;
+}
+
 // The floor's filling: slice() puts the next rows into a bare view and says whether it has put
 // the last; it runs from a zero timer, as many slices a turn of the event loop as the layer's
 // list fill takes time for (core::SliceBudgetMs), so the view answers between turns. Starting

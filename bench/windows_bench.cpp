@@ -10,6 +10,7 @@
 // The company is the one corvane_bench_growth makes and keeps (bench-growth-<orders>).
 #include "bench/benchkit.h"
 #include "bench/generator.h"
+#include "bench/rawdespatch.h"
 #include "bench/rawlists.h"
 #include "bench/windowkit.h"
 
@@ -711,9 +712,11 @@ QString YesIf(sqlite3_stmt* r, int c)
 }
 
 // A row whose window lists rows (listed() of them so far) from click, against the bare list that
-// counting and slice fill from st (finalized after; none: nullptr).
+// counting and slice fill from st (finalized after; none: nullptr). againstFloor: the first rows
+// judged against the floor's (windowkit::FloorRow) rather than the fixed goal.
 void ListedRow(const QString& name, const std::function<void()>& click, const std::function<long()>& listed, const std::function<bool()>& filling,
-               long rows, BareList& bare, sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps)
+               long rows, BareList& bare, sqlite3_stmt* st, const std::function<void()>& counting, const std::function<bool()>& slice, int reps,
+               bool againstFloor = false)
 {
     windowkit::Times layer, floor;
     Compare(
@@ -726,7 +729,10 @@ void ListedRow(const QString& name, const std::function<void()>& click, const st
     sqlite3_finalize(st);
     if (bare.rows() != rows)
         Die(QStringLiteral("%1: the bare list listed %2 of %3 rows").arg(name).arg(bare.rows()).arg(rows));
-    windowkit::Row(name, rows, layer, floor);
+    if (againstFloor)
+        windowkit::FloorRow(name, rows, layer, floor);
+    else
+        windowkit::Row(name, rows, layer, floor);
 }
 
 // Browse Invoiced Tickets, View with paid invoices ticked: the lines of every invoice but the
@@ -880,41 +886,54 @@ void PayInvoicesEvery(sqlite3* raw, int reps)
 }
 
 // The Despatch Manager's Refresh: the station's schedule built again, then its jobs listed. The
-// floor reads the job table the window has just built, joined to the orders, in schedule order,
-// the skip types and lorries read once each (it builds no table: that is corvane_bench_despatch').
-void DespatchManagerRefresh(sqlite3* raw, int reps)
+// floor does the same work before its first rows: the schedule built again through the C API
+// (the open work read, the same rules, the table made again and filled by INSERT ... SELECT, as
+// corvane_bench_despatch measures it), then the table just built read joined to the orders, in
+// schedule order, the skip types and lorries read once each, a slice at a time.
+void DespatchManagerRefresh(const QString& cv, int reps)
 {
-    despatch::frmMgrScr form;
+    despatch::frmMgrScr form; // its opening builds the station's table: the raw one is made like it
     form.show();
+    sqlite3* rw = OpenRaw(cv, SQLITE_OPEN_READWRITE, core::gDB->handle());
+    const QDate today = QDate::currentDate();
+    const QString tableSql = RawTableSql(rw, despatch::JobTableName(core::gStationID));
+    RawBuild(rw, today, tableSql);
+    const long jobs = RawCount(rw, QStringLiteral("SELECT Count(*) FROM RAW_DM"));
+    const long listed = RawCount(rw, QStringLiteral("SELECT Count(*) FROM %1").arg(despatch::JobTableName(core::gStationID)));
+    if (jobs == 0 || jobs != listed)
+        Die(QStringLiteral("the Despatch Manager lists %1 jobs, the raw schedule %2").arg(listed).arg(jobs));
     QHash<int, QString> skips, lorries;
     for (auto [sql, into] : {std::pair{"SELECT TypesNo, \"Desc\" FROM Types", &skips}, std::pair{"SELECT LorriesNo, Reg FROM Lorries", &lorries}}) {
-        sqlite3_stmt* st = Prepare(raw, QString::fromLatin1(sql));
+        sqlite3_stmt* st = Prepare(rw, QString::fromLatin1(sql));
         while (sqlite3_step(st) == SQLITE_ROW)
             into->insert(sqlite3_column_int(st, 0), Text(st, 1));
         sqlite3_finalize(st);
     }
     BareTree bare(11);
-    const QDate today = QDate::currentDate();
-    RawSlices reading(raw,
-                      QStringLiteral("SELECT t.Ty, t.Active, t.BPcFind, t.ColReq, t.DDate, t.SoNo, t.TypesNo, t.DLorry, t.CLorry, t.Status, "
-                                     "t.DA2Z, t.DPc, t.DAdr, So.DDate FROM %1 t LEFT JOIN So ON t.SoNo = So.SoNo ORDER BY t.Active")
-                          .arg(despatch::JobTableName(core::gStationID)),
-                      [&](sqlite3_stmt* st, BareRow& row) {
-                          const QString kind = Text(st, 2);
-                          row.texts = {QString(), kind, Text(st, 3), Text(st, 4), customers::DaysOut(Text(st, 13), today),
-                                       QString::number(sqlite3_column_int(st, 5)), skips.value(sqlite3_column_int(st, 6)),
-                                       lorries.value(sqlite3_column_int(st, kind == QLatin1String("D") ? 7 : 8)),
-                                       refdata::StatusShortName(int16_t(sqlite3_column_int(st, 9))), Text(st, 10),
-                                       Text(st, 11) + QStringLiteral(", ") + core::ProperCaseAddress(Text(st, 12))};
-                          return true;
-                      });
-    const long jobs = RawCount(raw, QStringLiteral("SELECT Count(*) FROM %1").arg(despatch::JobTableName(core::gStationID)));
-    if (jobs == 0)
-        Die(QStringLiteral("the Despatch Manager has no jobs to list"));
-    ListedRow(
-        QStringLiteral("Despatch Manager: Refresh"), [&] { form.cmdRefresh->click(); },
-        [&] { return long(form.lvw->topLevelItemCount()); }, [] { return false; }, jobs, bare, nullptr,
-        [&] { reading.restart(); }, [&] { return reading.slice(bare); }, reps);
+    {
+        RawSlices reading(rw,
+                          QStringLiteral("SELECT t.Ty, t.Active, t.BPcFind, t.ColReq, t.DDate, t.SoNo, t.TypesNo, t.DLorry, t.CLorry, t.Status, "
+                                         "t.DA2Z, t.DPc, t.DAdr, So.DDate FROM RAW_DM t LEFT JOIN So ON t.SoNo = So.SoNo ORDER BY t.Active"),
+                          [&](sqlite3_stmt* st, BareRow& row) {
+                              const QString kind = Text(st, 2);
+                              row.texts = {QString(), kind, Text(st, 3), Text(st, 4), customers::DaysOut(Text(st, 13), today),
+                                           QString::number(sqlite3_column_int(st, 5)), skips.value(sqlite3_column_int(st, 6)),
+                                           lorries.value(sqlite3_column_int(st, kind == QLatin1String("D") ? 7 : 8)),
+                                           refdata::StatusShortName(int16_t(sqlite3_column_int(st, 9))), Text(st, 10),
+                                           Text(st, 11) + QStringLiteral(", ") + core::ProperCaseAddress(Text(st, 12))};
+                              return true;
+                          });
+        ListedRow(
+            QStringLiteral("Despatch Manager: Refresh"), [&] { form.cmdRefresh->click(); },
+            [&] { return long(form.lvw->topLevelItemCount()); }, [] { return false; }, jobs, bare, nullptr,
+            [&] {
+                reading.restart();
+                RawBuild(rw, today, tableSql);
+            },
+            [&] { return reading.slice(bare); }, reps, true);
+    }
+    Exec(rw, QStringLiteral("DROP TABLE RAW_DM"));
+    sqlite3_close(rw);
 }
 
 // Invoice by Del. Addr., Load, from the first order's date on: the credit-account customers' live
@@ -1408,7 +1427,7 @@ int main(int argc, char** argv)
     if (options.wants(QStringLiteral("Skips Overview")))
         SkipsOverview(raw, options.reps);
     if (options.wants(QStringLiteral("Despatch Manager")))
-        DespatchManagerRefresh(raw, options.reps);
+        DespatchManagerRefresh(cv, options.reps);
     if (options.wants(QStringLiteral("Invoice by Del. Addr.")))
         InvoiceByDelivery(raw, bench::kLastOrderDate.addYears(-10), std::max(bench::kLastOrderDate, QDate::currentDate()).addYears(1), options.reps);
     if (options.wants(QStringLiteral("Print Invoices")))

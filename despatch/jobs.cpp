@@ -47,45 +47,54 @@ std::vector<JobRow> ReadJobRows(db::Database& d, const QString& station)
     // The order's own delivery date comes along for the days out: on a collection job the
     // table's DDate holds the collection date.
     const QString t = JobTableName(station);
-    auto rs = d.OpenRecordset(
-        QStringLiteral("SELECT %1.Ty, %1.Active, %1.BPcFind, %1.ColReq, %1.DDate, %1.SoNo, %1.TypesNo, %1.DLorry, "
-                       "%1.CLorry, %1.Status, %1.DA2Z, %1.DPc, %1.DAdr, So.DDate AS OrderDDate "
-                       "FROM %1 LEFT JOIN So ON %1.SoNo = So.SoNo ORDER BY %1.Active")
-            .arg(t));
-    db::Fields& f = rs->Fields();
-    auto text = [](db::Field& field) {
-        const vb::Variant v = field.Value();
-        return v.isNullOrEmpty() ? QString() : v.toString();
+    struct Looked {
+        size_t row;
+        int32_t type, lorry;
     };
-    rows.reserve(size_t(std::max<long>(0, rs->RecordCount())));
-    for (; !rs->Eof(); rs->MoveNext()) {
-        JobRow r;
-        r.seq = int32_t(f[1].toLong());
-        if (text(f[0]) == QLatin1String("S")) {
-            r.separator = true;
-            r.ty = r.req = QString(15, QLatin1Char('.'));
-            r.date = r.out = r.ticket = r.skip = r.lorry = r.status = r.mapRef = QString(30, QLatin1Char('.'));
-            r.address = QString(80, QLatin1Char('.'));
-            rows.push_back(r);
-            continue;
-        }
-        r.ty = text(f[2]);
-        const QString colReq = text(f[3]);
-        r.req = (r.ty == QLatin1String("D") || vb::Val(colReq) == 0) ? QStringLiteral(" - ") : colReq;
-        r.date = text(f[4]);
-        r.dateUnreadable = JobDateUnreadable(r.date);
-        const int32_t soNo = int32_t(f[5].toLong());
-        const auto delivered = DayOf(text(f[13]));
-        const int days = delivered ? today - *delivered : 0;
-        r.out = days > 0 ? QString::number(days) : QStringLiteral(" ");
-        r.ticket = QString::number(soNo);
-        r.skip = typeDesc(int32_t(f[6].toLong()));
-        r.lorry = lorryReg(int32_t((r.ty == QLatin1String("D") ? f[7] : f[8]).toLong()));
-        r.status = refdata::StatusShortName(int16_t(f[9].toLong()));
-        r.mapRef = text(f[10]);
-        const QString pc = text(f[11]).trimmed();
-        r.address = (pc.isEmpty() ? QString() : pc + QStringLiteral(", ")) + ProperCaseAddress(text(f[12]).trimmed());
-        rows.push_back(r);
+    std::vector<Looked> looked;
+    // One pass through the rows: the list needs no recordset's keys or pages, and opening one
+    // cost more than reading the rows.
+    d.ReadRows(QStringLiteral("SELECT %1.Ty, %1.Active, %1.BPcFind, %1.ColReq, %1.DDate, %1.SoNo, %1.TypesNo, %1.DLorry, "
+                              "%1.CLorry, %1.Status, %1.DA2Z, %1.DPc, %1.DAdr, So.DDate AS OrderDDate "
+                              "FROM %1 LEFT JOIN So ON %1.SoNo = So.SoNo ORDER BY %1.Active")
+                   .arg(t),
+               {}, [&](const db::RowView& f) {
+                   auto text = [&](int col) {
+                       const vb::Variant v = f.Value(col);
+                       return v.isNullOrEmpty() ? QString() : v.toString();
+                   };
+                   auto number = [&](int col) { return f.Value(col).toLong(); };
+                   JobRow r;
+                   r.seq = int32_t(number(1));
+                   if (text(0) == QLatin1String("S")) {
+                       r.separator = true;
+                       r.ty = r.req = QString(15, QLatin1Char('.'));
+                       r.date = r.out = r.ticket = r.skip = r.lorry = r.status = r.mapRef = QString(30, QLatin1Char('.'));
+                       r.address = QString(80, QLatin1Char('.'));
+                       rows.push_back(r);
+                       return;
+                   }
+                   r.ty = text(2);
+                   const QString colReq = text(3);
+                   r.req = (r.ty == QLatin1String("D") || vb::Val(colReq) == 0) ? QStringLiteral(" - ") : colReq;
+                   r.date = text(4);
+                   r.dateUnreadable = JobDateUnreadable(r.date);
+                   const int32_t soNo = int32_t(number(5));
+                   const auto delivered = DayOf(text(13));
+                   const int days = delivered ? today - *delivered : 0;
+                   r.out = days > 0 ? QString::number(days) : QStringLiteral(" ");
+                   r.ticket = QString::number(soNo);
+                   looked.push_back({rows.size(), int32_t(number(6)), int32_t(number(r.ty == QLatin1String("D") ? 7 : 8))});
+                   r.status = refdata::StatusShortName(int16_t(number(9)));
+                   r.mapRef = text(10);
+                   const QString pc = text(11).trimmed();
+                   r.address = (pc.isEmpty() ? QString() : pc + QStringLiteral(", ")) + ProperCaseAddress(text(12).trimmed());
+                   rows.push_back(std::move(r));
+               });
+    // The names are looked up once the rows are read, no other statement run inside the read.
+    for (const Looked& l : looked) {
+        rows[l.row].skip = typeDesc(l.type);
+        rows[l.row].lorry = lorryReg(l.lorry);
     }
     return rows;
 }
