@@ -606,8 +606,18 @@ TEST_P(KelvryTestBoth, AnEndCommandNamingTheFileByItsFullPathPrintsIt)
 TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    // The command that runs on waits for the test's word (two minutes at most), so it is at work
+    // however slowly the machine runs. A script: a record's fields end at a semicolon.
     const QString go = out(QStringLiteral("go"));
     const QString ended = out(QStringLiteral("ended"));
+    const QString runsOn = out(QStringLiteral("runs-on.sh"));
+    {
+        QFile script(runsOn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("i=0\nwhile [ ! -e '%1' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\ntouch '%2'\n")
+                         .arg(go, ended)
+                         .toUtf8());
+    }
     const struct {
         const char* name;
         QString command;
@@ -619,11 +629,7 @@ TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
         {"no such program", QStringLiteral("no-such-print-program-7f3a %1").arg(out()), kExitError, "not found"},
         {"exit status", QStringLiteral("exit 3"), kExitError, "3"},
         {"succeeds", QStringLiteral("true"), kExitDone, nullptr},
-        // Waits for the test's word (two minutes at most), so it is at work however slowly the
-        // machine runs.
-        {"runs on",
-         QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; touch '%2'").arg(go, ended),
-         kExitDone, nullptr},
+        {"runs on", QStringLiteral("sh '%1'").arg(runsOn), kExitDone, nullptr},
     };
     for (const auto& c : cases) {
         setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), c.command);
