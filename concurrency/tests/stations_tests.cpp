@@ -248,7 +248,7 @@ TEST_P(StationsBoth, CompactionWhileAnotherConnectionWritesLosesNothing)
     ASSERT_TRUE(writer.waitForStarted(10000));
     auto written = [&] { return scalar("SELECT Count(*) FROM Writes").toLong(); };
     auto waitFor = [&](long rows) {
-        for (int i = 0; i < 1000 && written() < rows; ++i)
+        for (int i = 0; i < 6000 && written() < rows; ++i) // a minute, which only a hang reaches
             QThread::msleep(10);
     };
     waitFor(20);

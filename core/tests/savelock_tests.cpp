@@ -5,6 +5,7 @@
 #include "testsupport/company_test.h"
 #include "ui/scripted.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -67,13 +68,15 @@ TEST_P(SaveLockBoth, FreeOrOwnLockNeedsNoWait)
     gDB = a;
     SetSystemLock("PCA"); // an empty table: the row is made and taken
     EXPECT_EQ(lockRows(), QStringList{"PCA"});
-    QElapsedTimer t;
-    t.start();
+    // A wait keeps the windows alive: an event due at once would run in it.
+    bool waited = false;
+    QTimer::singleShot(0, [&] { waited = true; });
     SetSystemLock("PCA"); // already its own
     ClearSystemLock(*b, "PCA"); // the same station through another connection
     EXPECT_EQ(lockRows(), QStringList{""});
     ClearSystemLock("PCA"); // free: nothing to do
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(waited);
+    QCoreApplication::processEvents();
 
     a->Execute("DELETE FROM [LOCK]");
     ClearSystemLock("PCA"); // an empty table gets its row, empty, not Null
@@ -90,12 +93,13 @@ TEST_P(SaveLockBoth, SecondStationWaitsUntilTheFirstReleases)
     ui::ScriptedModals modals; // released long before the question is due
     SetSystemLock(*a, "PCA");
     QStringList seenWhileWaiting;
-    QTimer::singleShot(400, [&] {
+    QElapsedTimer t;
+    t.start(); // before the release is set going, however late the wait starts
+    // A precise timer: a coarse one may fire up to 5% early.
+    QTimer::singleShot(400, Qt::PreciseTimer, [&] {
         seenWhileWaiting = lockRows();
         ClearSystemLock(*a, "PCA");
     });
-    QElapsedTimer t;
-    t.start();
     SetSystemLock(*b, "PCB");
     EXPECT_GE(t.elapsed(), 400);
     EXPECT_EQ(seenWhileWaiting, QStringList{"PCA"});

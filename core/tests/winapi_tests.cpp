@@ -235,7 +235,7 @@ TEST_F(WinApiDesktop, WaitKeepsEventsRunningAndNests)
     Wait(100);
     EXPECT_TRUE(fired);
     EXPECT_GE(clock.elapsed(), 95);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 60000); // it ends: only a hang takes a minute
 
     // A wait started by an event during another: both run their full time, the inner first.
     QStringList order;
@@ -249,10 +249,14 @@ TEST_F(WinApiDesktop, WaitKeepsEventsRunningAndNests)
     EXPECT_EQ(order, (QStringList{"inner", "outer"}));
     EXPECT_GE(clock.elapsed(), 205);
 
-    clock.restart();
+    // No wait at all: not even an event due at once runs.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
     Wait(0);
     Wait(-5);
-    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

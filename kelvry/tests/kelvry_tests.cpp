@@ -37,14 +37,16 @@ QByteArray ReadBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// What a program reading the pipe at path is given until its writer closes it (at most 10 s).
-QByteArray ReadPipe(const QString& path)
+// What a program reading the pipe at path is given until its writer closes it (at most a minute,
+// which only a hang reaches); opened is kept once the pipe is open for reading.
+QByteArray ReadPipe(const QString& path, std::promise<void>* opened)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    opened->set_value();
     QByteArray got;
     QElapsedTimer t;
     t.start();
-    while (fd >= 0 && t.elapsed() < 10000) {
+    while (fd >= 0 && t.elapsed() < 60000) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;
@@ -503,7 +505,7 @@ TEST_P(KelvryTestBoth, TheEndCommandRunsOnTheWrittenNote)
     ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
     QElapsedTimer t;
     t.start();
-    while (ReadBytes(copy).size() < ReadBytes(out()).size() && t.elapsed() < 5000)
+    while (ReadBytes(copy).size() < ReadBytes(out()).size() && t.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_FALSE(ReadBytes(out()).isEmpty());
     EXPECT_EQ(ReadBytes(copy), ReadBytes(out()));
@@ -524,7 +526,7 @@ TEST_P(KelvryTestBoth, StationsSharingAnOutputFileEachWriteTheirOwn)
     // Alone, the station keeps the file its record names.
     QElapsedTimer t;
     t.start();
-    while (ReadBytes(copy).isEmpty() && t.elapsed() < 5000)
+    while (ReadBytes(copy).isEmpty() && t.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_FALSE(ReadBytes(out(QStringLiteral("shared note.txt"))).isEmpty());
     EXPECT_EQ(ReadBytes(copy), ReadBytes(out(QStringLiteral("shared note.txt"))));
@@ -538,7 +540,7 @@ TEST_P(KelvryTestBoth, StationsSharingAnOutputFileEachWriteTheirOwn)
         ASSERT_EQ(run(args(QStringLiteral("D")), modals), kExitDone);
     }
     t.restart();
-    while (ReadBytes(copy).isEmpty() && t.elapsed() < 5000)
+    while (ReadBytes(copy).isEmpty() && t.elapsed() < 60000)
         QThread::msleep(20);
     EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("shared note.txt"))));
     EXPECT_FALSE(ReadBytes(out(QStringLiteral("shared note_STN1.txt"))).isEmpty());
@@ -604,6 +606,18 @@ TEST_P(KelvryTestBoth, AnEndCommandNamingTheFileByItsFullPathPrintsIt)
 TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
 {
     saveNoteRow(QStringLiteral("dn_"), deliveryRow());
+    // The command that runs on waits for the test's word (two minutes at most), so it is at work
+    // however slowly the machine runs. A script: a record's fields end at a semicolon.
+    const QString go = out(QStringLiteral("go"));
+    const QString ended = out(QStringLiteral("ended"));
+    const QString runsOn = out(QStringLiteral("runs-on.sh"));
+    {
+        QFile script(runsOn);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("i=0\nwhile [ ! -e '%1' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\ntouch '%2'\n")
+                         .arg(go, ended)
+                         .toUtf8());
+    }
     const struct {
         const char* name;
         QString command;
@@ -615,7 +629,7 @@ TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
         {"no such program", QStringLiteral("no-such-print-program-7f3a %1").arg(out()), kExitError, "not found"},
         {"exit status", QStringLiteral("exit 3"), kExitError, "3"},
         {"succeeds", QStringLiteral("true"), kExitDone, nullptr},
-        {"runs on", QStringLiteral("sleep 4"), kExitDone, nullptr},
+        {"runs on", QStringLiteral("sh '%1'").arg(runsOn), kExitDone, nullptr},
     };
     for (const auto& c : cases) {
         setRecord(QStringLiteral("PrnDelCfg3"), "0", "0", false, false, false, out(), c.command);
@@ -623,15 +637,22 @@ TEST_P(KelvryTestBoth, AnEndCommandThatFailsAtOnceIsAFailedPrint)
         if (c.said)
             modals.expectMsg(QStringLiteral("The end command of the note failed, so the note was not printed"), ui::vbOK,
                              QStringLiteral("Error: ") + kTitle);
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(run(args(QStringLiteral("D")), modals), c.status) << c.name;
-        EXPECT_LT(t.elapsed(), 3500) << c.name << ": the command is not waited for to its end";
+        EXPECT_FALSE(QFileInfo::exists(ended)) << c.name << ": the command is not waited for to its end";
         if (c.said) {
             EXPECT_TRUE(modals.log().join(QLatin1Char('\n')).contains(QLatin1String(c.said))) << c.name << modals.log().join('\n').toStdString();
         }
         EXPECT_FALSE(ReadBytes(out()).isEmpty()) << c.name << ": the note is written all the same";
     }
+    // Told to, the command that ran on goes to its end.
+    QFile word(go);
+    ASSERT_TRUE(word.open(QIODevice::WriteOnly));
+    word.close();
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(ended) && t.elapsed() < 60000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(ended));
 }
 
 // The note is a new file in the program folder under its configured name, whole before the end
@@ -663,7 +684,7 @@ TEST_F(KelvryTest, ANoteIsNeverWrittenThroughALink)
         EXPECT_EQ(ReadBytes(out()), note);
         QElapsedTimer t;
         t.start();
-        while (ReadBytes(copy).size() < note.size() && t.elapsed() < 5000)
+        while (ReadBytes(copy).size() < note.size() && t.elapsed() < 60000)
             QThread::msleep(20);
         EXPECT_EQ(ReadBytes(copy), note) << "the end command prints the note in the folder";
         outside.expectUntouched();
@@ -679,8 +700,9 @@ TEST_F(KelvryTest, ANoteIsNeverWrittenThroughALink)
 
     // A pipe a spooler reads gets the whole note.
     ASSERT_EQ(::mkfifo(QFile::encodeName(out(QStringLiteral("spool"))).constData(), 0600), 0);
-    auto spooled = std::async(std::launch::async, ReadPipe, out(QStringLiteral("spool")));
-    QThread::msleep(100);
+    std::promise<void> reading;
+    auto spooled = std::async(std::launch::async, ReadPipe, out(QStringLiteral("spool")), &reading);
+    reading.get_future().wait();
     print(QStringLiteral("spool"));
     EXPECT_EQ(spooled.get(), note);
     // One nobody reads is a failed print at once, not a wait.

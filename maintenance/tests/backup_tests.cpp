@@ -200,7 +200,7 @@ protected:
     }
     void waitForUploader(frmBackup* form)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(60000); // only a hang reaches a minute
         while (form->uploaderRunning() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }

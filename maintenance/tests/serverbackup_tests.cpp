@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -538,8 +537,8 @@ TEST(ServerBackupOfACompany, LeavesTheStationsOwnTablesOutUnread)
     }
 
     // STN1 remaking its list: its transaction holds the table it dropped until it commits, here
-    // after 15 seconds at most.
-    std::atomic<bool> remade{false}, done{false};
+    // once the dump has ended, or after two minutes, which only a dump that waits for it reaches.
+    std::atomic<bool> remade{false}, done{false}, heldOn{false};
     std::thread station([&] {
         auto d = db::Database::Open(co.cvPath());
         db::Transaction tx(*d);
@@ -547,8 +546,10 @@ TEST(ServerBackupOfACompany, LeavesTheStationsOwnTablesOutUnread)
         d->Execute(QStringLiteral("DROP TABLE DM_STN1"));
         d->Execute(QStringLiteral("SELECT * INTO DM_STN1 FROM So WHERE SoNo = 0"));
         remade = true;
-        for (int i = 0; i < 1500 && !done; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heldOn = done.load();
         tx.Commit();
         d->Close();
     });
@@ -556,14 +557,11 @@ TEST(ServerBackupOfACompany, LeavesTheStationsOwnTablesOutUnread)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QTemporaryDir dir;
     const QString dump = dir.filePath(QStringLiteral("cv.pgdump"));
-    QElapsedTimer took;
-    took.start();
     const QString problem = DumpServerDatabase(co.cvPath(), dump);
-    const qint64 ms = took.elapsed();
     done = true;
     station.join();
     ASSERT_EQ(problem, QString());
-    EXPECT_LT(ms, 10000) << "the dump waited for the station";
+    EXPECT_TRUE(heldOn) << "the dump waited for the station";
 
     testsupport::ScratchServerDatabase restored;
     const sys::ProgramRun run = sys::RunProgram(

@@ -12,4 +12,9 @@ inline constexpr int kBoxKeyGraceMs = 500;
 // a responder that stands for a box answered by a key says it too.
 void HoldUntilReleased(int key);
 
+// How long the boxes shown from now on take no key: kBoxKeyGraceMs unless set. Tests lengthen it so
+// that keys sent as a box comes up fall inside it however slowly the machine runs; 0 or less brings
+// the default back. Returns the previous value.
+int SetBoxKeyGrace(int ms);
+
 } // namespace ui

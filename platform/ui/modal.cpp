@@ -195,6 +195,8 @@ private:
     QSet<int> m_pressed;
 };
 
+int gBoxKeyGrace = kBoxKeyGraceMs;
+
 void toStderr(const QString& title, const QString& text)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
@@ -205,6 +207,13 @@ void toStderr(const QString& title, const QString& text)
 void HoldUntilReleased(int key)
 {
     HeldKeys::Hold(key);
+}
+
+int SetBoxKeyGrace(int ms)
+{
+    const int previous = gBoxKeyGrace;
+    gBoxKeyGrace = ms > 0 ? ms : kBoxKeyGraceMs;
+    return previous;
 }
 
 QList<int> AnswersFor(int buttons)
@@ -335,7 +344,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     const int esc = buttons & 7;
     if (esc != vbYesNo && esc != vbAbortRetryIgnore)
         box.setEscapeButton(standardButtonFor(CancelAnswerFor(buttons)));
-    const KeyGrace grace(&box, kBoxKeyGraceMs);
+    const KeyGrace grace(&box, gBoxKeyGrace);
     box.exec();
     const int chosen = answerFor(box.standardButton(box.clickedButton()));
     return chosen ? chosen : CancelAnswerFor(buttons);

@@ -12,9 +12,10 @@
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 using namespace printing;
 
@@ -275,17 +276,25 @@ TEST_P(DispatchTestBoth, AProgramOrEndCommandThatFailsAtOnceIsAFailedPrint)
     const int32_t ticket = saveOrder();
     const QString folder = file(QStringLiteral("out/"));
     QDir().mkpath(folder);
+    // The program that runs on waits for the test's word (two minutes at most), so it is still at
+    // work when its watch ends however slowly the machine runs; those that end are watched until
+    // they do (a minute only a hang reaches).
+    const QString go = folder + QStringLiteral("go");
+    const QString ended = folder + QStringLiteral("ended");
+    const QByteArray runsOn = "#!/bin/sh\ni=0\nwhile [ ! -e '" + go.toUtf8() + "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\ntouch '" +
+                              ended.toUtf8() + "'\n";
     const struct {
         const char* name;
         QString mode;
         QByteArray program; // the note-printing program's script (external mode)
         QString endCommand; // the template's end command (template mode)
         const char* said; // in the box; nullptr: printed, no box
+        int watchMs = 60000;
     } cases[] = {
         {"program fails", "S", "#!/bin/sh\necho 'The end command of the note failed' >&2\nexit 2\n", QString(),
          "did not print the delivery note of ticket"},
         {"program prints", "S", "#!/bin/sh\nexit 0\n", QString(), nullptr},
-        {"program runs on", "S", "#!/bin/sh\nsleep 2\n", QString(), nullptr},
+        {"program runs on", "S", runsOn, QString(), nullptr, 300},
         {"command fails", "T", QByteArray(), QStringLiteral("cp %1gone.txt %1copy.txt").arg(folder),
          "The end command of this station's delivery note failed, so the note was not printed"},
         {"command prints", "T", QByteArray(), QStringLiteral("cp %1delivery.txt %1copy.txt").arg(folder), nullptr},
@@ -297,14 +306,18 @@ TEST_P(DispatchTestBoth, AProgramOrEndCommandThatFailsAtOnceIsAFailedPrint)
         setRecord("PrnDelCfg2", {{kCfgTemplate, layouts() + QStringLiteral("Delivery.lyt")},
                                  {kCfgOutputFile, folder + QStringLiteral("delivery.txt")},
                                  {kCfgEndCommand, c.endCommand}});
+        SetNoteProgramWatch(c.watchMs);
         ui::ScriptedModals modals;
         if (c.said)
             modals.expectMsg(QLatin1String(c.said));
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(PrintTicket(place(), ticket, QStringLiteral("D")), c.said == nullptr);
-        EXPECT_LT(t.elapsed(), 4000);
         EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        if (c.watchMs < 60000) {
+            // The print did not wait for the program's end; told to, the program ends.
+            EXPECT_FALSE(QFileInfo::exists(ended));
+            writeBytes(go, QByteArray());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ended); }, 60000));
+        }
         // The box says why, in what the program or the command wrote.
         if (c.said) {
             const QString why = c.mode == QLatin1String("S") ? QStringLiteral("The end command of the note failed") : QStringLiteral("cannot stat");
@@ -382,20 +395,25 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
     const int32_t first = saveOrder();
     const int32_t second = saveOrder();
     const QString log = file(QStringLiteral("runs.log"));
-    // The program notes when it starts and ends, taking a second in between as a slow print would.
-    const QString kelvry = program(QStringLiteral("slowprint"), QByteArray("#!/bin/sh\necho \"start $1\" >> '") + log.toUtf8() +
-                                                                     "'\nsleep 1\necho end >> '" + log.toUtf8() + "'\n");
+    const QString go = file(QStringLiteral("go"));
+    // The program notes when it starts and ends, and prints until the test gives the word (two
+    // minutes at most), as a slow print would: still at work however slowly the machine runs.
+    const QString kelvry = program(QStringLiteral("slowprint"),
+                                   QByteArray("#!/bin/sh\necho \"start $1\" >> '") + log.toUtf8() + "'\ni=0\nwhile [ ! -e '" +
+                                       go.toUtf8() + "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\necho end >> '" +
+                                       log.toUtf8() + "'\n");
+    auto ends = [&] { return QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")); };
+    auto giveTheWord = [&] { writeBytes(go, QByteArray()); };
     setMode(QStringLiteral("S"));
     setRecord("PrnDelCfg3", {{kCfgProgram, kelvry}});
 
+    // The second print waits for the first run: the word, given while it waits, ends that run
+    // before the second starts.
     ui::ScriptedModals modals;
     ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
-    QElapsedTimer clock;
-    clock.start();
+    QTimer::singleShot(0, giveTheWord);
     ASSERT_TRUE(PrintTicket(place(), second, QStringLiteral("D")));
-    EXPECT_GE(clock.elapsed(), 500); // it waited for the first run
-    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 2; ++i)
-        ui::Wait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends() >= 2; }, 60000));
     const QStringList runs = QString::fromUtf8(readBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(runs.size(), 4) << runs.join(" | ").toStdString();
     EXPECT_TRUE(runs[0].startsWith("start ") && runs[1] == "end" && runs[2].startsWith("start ") && runs[3] == "end")
@@ -403,6 +421,7 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
     EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(second));
 
     // A run that does not end in time: the user is told and the table keeps the note it reads.
+    QFile::remove(go);
     SetNoteReaderWait(200);
     ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
     modals.expectMsg(QStringLiteral("The previous note of this station is still being printed."));
@@ -410,19 +429,20 @@ TEST_P(DispatchTestBoth, TheNoteTableIsNotRewrittenWhileTheLastProgramRunsForThe
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(noteTicket(QStringLiteral("dn_STN1")), QString::number(first));
     SetNoteReaderWait(20000);
-    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 3; ++i)
-        ui::Wait(50);
+    giveTheWord();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends() >= 3; }, 60000));
 
     // The collection note has a table of its own: a delivery note being printed does not hold
-    // it up.
+    // it up (a wait for it would end in the box that it is still being printed).
+    QFile::remove(go);
     setRecord("PrnColCfg3", {{kCfgProgram, kelvry}});
     ASSERT_TRUE(PrintTicket(place(), first, QStringLiteral("D")));
-    clock.restart();
     ASSERT_TRUE(PrintTicket(place(), second, QStringLiteral("C")));
-    EXPECT_LT(clock.elapsed(), 700);
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(noteTicket(QStringLiteral("cn_STN1")), QString::number(second));
-    for (int i = 0; i < 100 && QString::fromUtf8(readBytes(log)).count(QStringLiteral("end")) < 5; ++i)
-        ui::Wait(50);
+    EXPECT_EQ(ends(), 3) << "the delivery note's run is still at work";
+    giveTheWord();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends() >= 5; }, 60000));
 }
 
 TEST_P(DispatchTestBoth, ReportModeRunsTheNoteReportForTheTicketOnTheNamedPrinter)

@@ -73,7 +73,7 @@ TEST_P(StationsTestBoth, TwoStationsPrintingTemplateNotesAtOnceEachPrintTheirOwn
         EXPECT_EQ(p->exitCode(), 0) << (p->readAllStandardOutput() + p->readAllStandardError()).toStdString();
     }
     QStringList printed;
-    for (int i = 0; i < 300 && printed.size() < 2; ++i) {
+    for (int i = 0; i < 6000 && printed.size() < 2; ++i) { // a minute, which only a hang reaches
         QThread::msleep(10);
         printed = QDir(co->folder()).entryList({QStringLiteral("printed_*.txt")}, QDir::Files);
     }

@@ -116,7 +116,7 @@ TEST_P(TareWeightsTestBoth, SavedLabelHidesWhenItsTimerTicks)
     EXPECT_TRUE(ctl<QTimer>(&f, "tmr")->isActive());
     QElapsedTimer clock;
     clock.start();
-    while (saved->isVisibleTo(&f) && clock.elapsed() < 2000)
+    while (saved->isVisibleTo(&f) && clock.elapsed() < 60000) // only a hang reaches a minute
         ui::Wait(10);
     EXPECT_FALSE(saved->isVisibleTo(&f));
     EXPECT_FALSE(ctl<QTimer>(&f, "tmr")->isActive());

@@ -226,7 +226,7 @@ TEST(System, SubstitutedFileNamesStayOneArgument)
     QProcess p;
     p.setWorkingDirectory(tmp.path());
     p.start("/bin/sh", {"-c", cmd});
-    ASSERT_TRUE(p.waitForFinished(5000));
+    ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), odd + "|LPT1:|");
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("pwned")));
 }
@@ -348,34 +348,51 @@ TEST(System, AStartedProgramIsWatchedForItsFirstMoments)
 {
     QTemporaryDir tmp;
     const QString mark = tmp.filePath("ran-on");
+    const QString go = tmp.filePath("go");
+    // Those that end are watched until they do (a minute only a hang reaches); the one that runs
+    // on waits for the test's word (two minutes at most: a watch waiting for its end fails, not
+    // hangs), so it is still at work however long the watch takes.
+    constexpr int untilItEnds = 60000;
     struct Case {
         const char* name;
         QString program;
         QStringList arguments;
+        int watchMs;
         bool failed, running;
         int exitCode;
         const char* said;
     };
     const Case cases[] = {
-        {"succeeds", "/bin/sh", {"-c", "echo fine"}, false, false, 0, ""},
-        {"fails", "/bin/sh", {"-c", "echo cannot stat >&2; exit 1"}, true, false, 1, "exit status 1.\r\ncannot stat"},
-        {"killed", "/bin/sh", {"-c", "kill -9 $$"}, true, false, -1, "signal"},
-        {"missing", tmp.filePath("no-such-program"), {}, true, false, -1, "could not be started"},
-        {"runs on", "/bin/sh", {"-c", "sleep 1; touch '" + mark + "'"}, false, true, -1, ""},
+        {"succeeds", "/bin/sh", {"-c", "echo fine"}, untilItEnds, false, false, 0, ""},
+        {"fails", "/bin/sh", {"-c", "echo cannot stat >&2; exit 1"}, untilItEnds, true, false, 1, "exit status 1.\r\ncannot stat"},
+        {"killed", "/bin/sh", {"-c", "kill -9 $$"}, untilItEnds, true, false, -1, "signal"},
+        {"missing", tmp.filePath("no-such-program"), {}, untilItEnds, true, false, -1, "could not be started"},
+        {"runs on",
+         "/bin/sh",
+         {"-c", "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done; touch '" + mark + "'"},
+         300,
+         false,
+         true,
+         -1,
+         ""},
     };
     for (const Case& c : cases) {
-        QElapsedTimer t;
-        t.start();
-        const sys::StartWatch w = sys::StartProgramWatched(c.program, c.arguments, 300);
-        EXPECT_LT(t.elapsed(), 900) << c.name;
+        const sys::StartWatch w = sys::StartProgramWatched(c.program, c.arguments, c.watchMs);
         EXPECT_EQ(w.failed(), c.failed) << c.name;
         EXPECT_EQ(w.running, c.running) << c.name;
         EXPECT_EQ(w.exitCode, c.exitCode) << c.name;
         EXPECT_TRUE(w.failure().contains(QLatin1String(c.said))) << c.name << ": " << w.failure().toStdString();
         EXPECT_EQ(w.failure().isEmpty(), !c.failed) << c.name;
     }
-    // What runs on goes on to its end, and is reaped.
-    for (int i = 0; i < 100 && !QFileInfo::exists(mark); ++i)
+    // The watch was not waited out to the program's end: it has not ended yet. Told to, it goes on
+    // to its end, and is reaped.
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    QFile word(go);
+    ASSERT_TRUE(word.open(QIODevice::WriteOnly));
+    word.close();
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(mark) && t.elapsed() < 60000)
         QThread::msleep(50);
     EXPECT_TRUE(QFileInfo::exists(mark));
 }

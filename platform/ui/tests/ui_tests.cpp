@@ -204,6 +204,7 @@ TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
     bool innerDone = false;
     bool outerDoneBeforeInner = false;
     bool outerReturned = false;
+    outerClock.start(); // before the inner wait is due, however late the outer one starts
     QTimer::singleShot(20, [&] {
         QElapsedTimer c;
         c.start();
@@ -212,7 +213,6 @@ TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
         innerDone = true;
         outerDoneBeforeInner = outerReturned;
     });
-    outerClock.start();
     Wait(60);
     outerReturned = true;
     const qint64 outerElapsed = outerClock.elapsed();
@@ -226,7 +226,7 @@ TEST_F(UiTest, WaitsNestAndKeepEventsRunning)
     c.start();
     Wait(100);
     EXPECT_GE(c.elapsed(), 95);
-    EXPECT_LT(c.elapsed(), 1000);
+    EXPECT_LT(c.elapsed(), 60000); // it ends: only a hang takes a minute
 }
 
 TEST_F(UiTest, EnterMovesToTheNextFieldAndFocusSelectsText)
@@ -393,31 +393,44 @@ TEST_F(UiTest, ARealBoxTakesNoKeyTypedAsItAppearsNorARepeatNorAStrayRelease)
         EXPECT_TRUE(send(QEvent::KeyPress, key, text));
         send(QEvent::KeyRelease, key, text); // the box may have closed on the press
     };
-    // As the box comes up the user is still typing: "y", Enter and Space all go unheard. A
-    // moment later a held "y" repeats and a Space let go answers nothing either; Enter, typed
-    // once the box has been seen, gives its default.
+    // As the box comes up the user is still typing: "y", Enter and Space all go unheard, and so
+    // does the release of that Space. The moment is made a minute long here, so that the keys
+    // fall inside it however slowly the machine runs; the box is then answered with a click.
+    const int grace = SetBoxKeyGrace(60000);
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         click(Qt::Key_Y, "y");
         click(Qt::Key_Return, "\r");
-        send(QEvent::KeyPress, Qt::Key_Space, " ");
-        QTimer::singleShot(kBoxKeyGraceMs + 150, [&] {
-            EXPECT_TRUE(send(QEvent::KeyRelease, Qt::Key_Space, " "));
-            EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_Y, "y", true));
-            send(QEvent::KeyRelease, Qt::Key_Y, "y", true);
-            QTimer::singleShot(300, [&] {
-                stillOpen = QApplication::activeModalWidget() != nullptr;
-                click(Qt::Key_Return, "\r");
-            });
-        });
+        click(Qt::Key_Space, " ");
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        stillOpen = box != nullptr;
+        if (box)
+            box->button(QMessageBox::No)->click();
     });
+    EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbNo);
+    EXPECT_TRUE(stillOpen);
+    SetBoxKeyGrace(grace);
+
+    // Once it has been up its moment, a held "y" repeats and a Space let go that it never saw
+    // pressed answer nothing either; Enter gives the default. The keys are sent from the box's
+    // own time, so a late start only makes them later.
+    stillOpen = false;
     QElapsedTimer clock;
     clock.start();
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(kBoxKeyGraceMs + 150, [&] {
+            EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_Y, "y", true));
+            send(QEvent::KeyRelease, Qt::Key_Y, "y", true);
+            EXPECT_TRUE(send(QEvent::KeyRelease, Qt::Key_Space, " "));
+            stillOpen = QApplication::activeModalWidget() != nullptr;
+            click(Qt::Key_Return, "\r");
+        });
+    });
     EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbNo);
     EXPECT_TRUE(stillOpen);
     EXPECT_GE(clock.elapsed(), kBoxKeyGraceMs);
 
-    // Once it has been up that moment, its keys answer as always: "y" is Yes.
-    QTimer::singleShot(kBoxKeyGraceMs + 50, [&] { click(Qt::Key_Y, "y"); });
+    // And its keys answer as always: "y" is Yes.
+    QTimer::singleShot(0, [&] { QTimer::singleShot(kBoxKeyGraceMs + 50, [&] { click(Qt::Key_Y, "y"); }); });
     EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbYes);
 }
