@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace core;
@@ -38,6 +39,30 @@ namespace {
 QString rowName(const QString& kind, const QString& key)
 {
     return kind.left(1).toUpper() + kind.mid(1) + QLatin1Char(' ') + key;
+}
+
+enum class RowWrite { Written, Gone, Stale };
+
+// Writes the row read() opens with write(), then what depends on it with then(), all in one
+// transaction under the save lock, unless another station deleted the row or changed it since it
+// was stamped: then nothing is written. Decided from what is stored then.
+RowWrite WriteUnlessStale(db::Database& d, const QString& stamp, const std::function<std::unique_ptr<db::Recordset>()>& read,
+                          const std::function<void(db::Recordset&)>& write, const std::function<void()>& then = {})
+{
+    SystemLockScope lock(d, gStationID);
+    db::Transaction tx(d);
+    auto rs = read();
+    if (rs->Eof())
+        return RowWrite::Gone;
+    if (RowStamp(*rs) != stamp)
+        return RowWrite::Stale;
+    rs->Edit();
+    write(*rs);
+    rs->Update();
+    if (then)
+        then();
+    tx.Commit();
+    return RowWrite::Written;
 }
 
 } // namespace
@@ -311,25 +336,13 @@ bool ListForm::save()
         // The row written is the one whose line was copied into the fields, whatever line the
         // user has clicked since; a row unchanged is not written at all. Whether another station
         // changed it since is decided under the save lock, from what is stored then.
-        bool stale = false;
-        {
-            SystemLockScope lock(m_db, gStationID);
-            db::Transaction tx(m_db);
-            auto rs = m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))});
-            if (rs->Eof()) {
-                // Another station deleted it: nothing is written, and the typing stays on screen.
-                return false;
-            }
-            stale = RowStamp(*rs) != m_stamp;
-            if (!stale) {
-                rs->Edit();
-                m_fields->Write(*rs);
-                rs->Update();
-                afterChange();
-                tx.Commit();
-            }
-        }
-        if (stale) {
+        const RowWrite done = WriteUnlessStale(
+            m_db, m_stamp, [&] { return m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))}); },
+            [&](db::Recordset& rs) { m_fields->Write(rs); }, [&] { afterChange(); });
+        // Another station deleted it: nothing is written, and the typing stays on screen.
+        if (done == RowWrite::Gone)
+            return false;
+        if (done == RowWrite::Stale) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), m_modLine->text(0))))) {
                 QTreeWidgetItem* shown = m_modLine;
@@ -622,22 +635,10 @@ bool NumberRefForm::saveRow()
     if (m_shown->Changed()) {
         // Another station's change since the row was read is never written over: decided under
         // the save lock, from what is stored then.
-        bool stale = false;
-        {
-            SystemLockScope lock(m_db, gStationID);
-            db::Transaction tx(m_db);
-            auto rs = row(n);
-            if (rs->Eof())
-                return false;
-            stale = RowStamp(*rs) != m_stamp;
-            if (!stale) {
-                rs->Edit();
-                m_fields->Write(*rs);
-                rs->Update();
-                tx.Commit();
-            }
-        }
-        if (stale) {
+        const RowWrite done = WriteUnlessStale(m_db, m_stamp, [&] { return row(n); }, [&](db::Recordset& rs) { m_fields->Write(rs); });
+        if (done == RowWrite::Gone)
+            return false;
+        if (done == RowWrite::Stale) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), shown)))) {
                 auto stored = row(n);
