@@ -36,7 +36,7 @@ bool SettleSave(core::RecordOnScreen& shown, SaveResult result, const QString& r
                 const std::function<SaveResult()>& saveAsNew, const std::function<void()>& reload)
 {
     if (result.outcome == SaveOutcome::Gone) {
-        if (ui::MsgBox(shown.SaveAsNewQuestion(ref), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title) != ui::vbYes)
+        if (!shown.StoreAgain(ref))
             return false;
         result = saveAsNew();
     }
