@@ -1,6 +1,8 @@
 #include "core/storedstamp.h"
 
+#include "core/savelock.h"
 #include "db/db.h"
+#include "db/transaction.h"
 
 #include <QCryptographicHash>
 
@@ -50,6 +52,36 @@ QString ChangedElsewhereMessage(const QString& what)
 {
     return what + QStringLiteral(" has been changed by another station since it was loaded, so nothing was saved. "
                                  "Load the stored details again?");
+}
+
+QString ChangedElsewhereMessage(const QStringList& what)
+{
+    if (what.size() < 2)
+        return ChangedElsewhereMessage(what.value(0));
+    const QString names = what.mid(0, what.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + what.last();
+    return names + QStringLiteral(" have been changed by another station since they were loaded, so nothing was saved. "
+                                  "Load the stored details again?");
+}
+
+QStringList WriteUnlessChanged(db::Database& d, const QString& station, const std::vector<ReadBack>& changed,
+                               const std::function<void()>& then)
+{
+    if (changed.empty() && !then)
+        return {};
+    SystemLockScope lock(d, station);
+    db::Transaction tx(d);
+    QStringList stale;
+    for (const ReadBack& item : changed)
+        if (item.storedStamp() != item.stampAsRead)
+            stale << item.name;
+    if (!stale.isEmpty())
+        return stale;
+    for (const ReadBack& item : changed)
+        item.write();
+    if (then)
+        then();
+    tx.Commit();
+    return {};
 }
 
 QString ChangedElsewhereInListMessage(const QStringList& what)

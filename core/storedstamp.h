@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -27,6 +28,28 @@ QString RowStamp(db::Recordset& rs);
 // The refusal of a save over a record another station changed since it was loaded; what names
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.
 QString ChangedElsewhereMessage(const QString& what);
+
+// The same refusal where several things the screen read were changed: "Product 1 and Product 3
+// have been changed ...". One name reads as ChangedElsewhereMessage.
+QString ChangedElsewhereMessage(const QStringList& what);
+
+// One thing a screen read and may write back (a line, a button, a setting, a user's row): its
+// name as the refusal gives it ("Product 3"), its stamp as the screen read it, its stamp as
+// stored now, and the write of the screen's value over it.
+struct ReadBack {
+    QString name;
+    QString stampAsRead;
+    std::function<QString()> storedStamp;
+    std::function<void()> write;
+};
+
+// The save of a screen that writes back what it read: the items the user changed on screen are
+// written, all in one transaction under the save lock, only while each is stored as the screen
+// read it; then() writes what goes with them in the same transaction. When another station has
+// changed any of them since, nothing at all is written and their names are returned. Decided from
+// what is stored then.
+QStringList WriteUnlessChanged(db::Database& d, const QString& station, const std::vector<ReadBack>& changed,
+                               const std::function<void()>& then = {});
 
 // The same refusal for a save of many rows from a list: the rows another station changed since
 // the list was loaded were left as stored, the rest written; what names each ("Ticket 12").

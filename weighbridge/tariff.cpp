@@ -1,11 +1,10 @@
 #include "weighbridge/tariff.h"
 
 #include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
-
-#include <QCryptographicHash>
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,20 +18,6 @@ vb::Variant upperText(const QString& text) { return vb::Variant(text.toUpper());
 // How the form shows a figure and reads it back: thousands separators ignored, 0 an empty box.
 const core::FieldBox kAmountBox = {.number = core::FieldKind::Weight, .format = "#.00", .blankZero = true};
 const core::FieldBox kKgBox = {.number = core::FieldKind::Weight, .format = "#,###", .blankZero = true};
-
-// The stamp of the row a recordset is on: every column as stored, a Null as "" (the two are one
-// value to a save).
-QString rowStamp(db::Recordset& rs)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    db::Fields& fields = rs.Fields();
-    for (int i = 0; i < fields.Count(); ++i) {
-        const vb::Variant v = fields[i].Value();
-        hash.addData(QByteArrayView("\x01"));
-        hash.addData(v.isNull() ? QByteArray() : v.toString().toUtf8());
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // ";" separates the fields of a tariff result: a description must not add fields.
 QString resultText(const QString& text) { return QString(text).replace(QLatin1Char(';'), QLatin1Char(',')); }
@@ -103,7 +88,7 @@ std::optional<Tariff> LoadTariff(db::Database& d, int32_t id)
     core::ReadRecordInto(t, *rs, TariffColumns());
     for (int b = 0; b < 3; ++b)
         core::ReadRecordInto(t.bands[size_t(b)], *rs, TariffBandColumns(b));
-    t.stamp = rowStamp(*rs);
+    t.stamp = core::RowStamp(*rs);
     return t;
 }
 
@@ -132,7 +117,7 @@ TariffSave SaveTariff(db::Database& d, const QString& station, const Tariff& t)
     auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
     if (t.id != 0 && rs->Eof())
         return {TariffSaved::Gone};
-    if (t.id != 0 && rowStamp(*rs) != t.stamp)
+    if (t.id != 0 && core::RowStamp(*rs) != t.stamp)
         return {TariffSaved::Changed, t.id};
     if (rs->Eof())
         rs->AddNew();
