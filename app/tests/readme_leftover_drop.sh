@@ -7,7 +7,9 @@
 # it drops nothing and says so. Beside each company database whose "<database>_backup_check" the
 # server cuts short, the office's copy "<database>_backup" keeps its rows; where the cut name is the
 # copy's own (a company database of 56 bytes), the list shows the earlier version's scratch
-# database and the office's copy as one line but for the oid, as the README says.
+# database and the office's copy as one line but for the oid, as the README says. A leftover
+# another role owns, which office may not drop, goes by the README's command for the postgres user
+# on the server, over the server's own socket.
 #
 #   readme_leftover_drop.sh <source folder>
 set -eu
@@ -18,10 +20,13 @@ readme_workspace "$src" readme_leftover_drop
 # The two commands: the listing, and the drop that takes an oid in place of 16384.
 readme_blocks "$src/README.md" "$w/blocks"
 listing=$(grep -l 'pg_database' "$w/blocks/"*.backups.sh | xargs -r grep -L 'DROP DATABASE' || true)
-drop=$(grep -l 'DROP DATABASE' "$w/blocks/"*.backups.sh || true)
+drop=$(grep -l 'DROP DATABASE' "$w/blocks/"*.backups.sh | xargs -r grep -l -e '-U office' || true)
+owner_drop=$(grep -l 'DROP DATABASE' "$w/blocks/"*.backups.sh | xargs -r grep -L -e '-U office' || true)
 [ -n "$listing" ] && [ "$(echo "$listing" | wc -l)" = 1 ] || fail "README.md gives no one listing of the databases: $listing"
 [ -n "$drop" ] && [ "$(echo "$drop" | wc -l)" = 1 ] || fail "README.md gives no one command that drops a leftover: $drop"
-grep -q 'oid=16384' "$drop" || fail "the drop command takes no oid=16384 to stand for the database"
+[ -n "$owner_drop" ] && [ "$(echo "$owner_drop" | wc -l)" = 1 ] ||
+    fail "README.md gives no one command that drops, as the postgres user, a leftover another role owns: $owner_drop"
+grep -q 'oid=16384' "$drop" && grep -q 'oid=16384' "$owner_drop" || fail "a drop command takes no oid=16384 to stand for the database"
 
 readme_cluster
 mkdir "$w/home"
@@ -131,6 +136,32 @@ make_db "'${n56}_backup_check'"
 list
 scratch=$(listed_oid "63|\"${e16shown}skips_yard_of_the_year25_backup\"|")
 [ "$scratch" != "$copy" ] || fail "the earlier version's scratch database got the copy's oid"
+# A leftover another role made: office's drop is refused ("must be owner") and drops nothing; the
+# README's command for it, run as printed by the postgres user on the server (here the cluster's
+# owner, over the cluster's own socket), drops it. Run with -h and -U postgres over the network,
+# as the README once said, the set-up's pg_hba.conf refuses it.
+superuser postgres "CREATE ROLE admin LOGIN CREATEDB" >/dev/null
+printf '%s\n' "CREATE DATABASE admins_backup_check" |
+    psql -X -h 127.0.0.1 -p "$port" -U admin -d postgres -q -v ON_ERROR_STOP=1 >/dev/null || fail "cannot make admins_backup_check"
+oid=$(superuser postgres "SELECT oid FROM pg_database WHERE datname = 'admins_backup_check'")
+readme_on_port "$drop" "$port" -e "s|oid=16384|oid=$oid|g" >"$w/run.sh"
+! (cd "$w" && timeout 300 setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) || fail "office dropped a database another role owns"
+grep -q 'must be owner of database' "$w/run.out" || fail "office's drop of another role's database did not fail as the README says: $(cat "$w/run.out")"
+[ "$(superuser postgres "SELECT count(*) FROM pg_database WHERE oid = $oid")" = 1 ] || fail "the refused drop dropped the database"
+socket=$(cat "$w/cluster/datadir")
+readme_on_port "$owner_drop" "$port" -e "s|oid=16384|oid=$oid|g" >"$w/run.sh"
+chmod 755 "$w" && chmod 644 "$w/run.sh"
+if [ "$(id -u)" -eq 0 ]; then
+    (cd / && timeout 300 runuser -u postgres -- env PGHOST="$socket" setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
+        fail "the postgres user's drop failed: $(cat "$w/run.out")"
+else
+    (cd "$w" && timeout 300 env PGHOST="$socket" PGUSER=postgres setsid -w sh -eu "$w/run.sh" >"$w/run.out" 2>&1) ||
+        fail "the postgres user's drop failed: $(cat "$w/run.out")"
+fi
+[ "$(cat "$w/run.out")" = 'DROP DATABASE' ] || fail "the postgres user's drop did not say it dropped it: $(cat "$w/run.out")"
+[ "$(superuser postgres "SELECT count(*) FROM pg_database WHERE oid = $oid")" = 0 ] || fail "the postgres user's drop left the database"
+! grep -q -e '-h ' -e '-U ' "$owner_drop" || fail "the postgres user's drop names a host or a role, which the set-up refuses it"
+
 text=$(tr '\n' ' ' <"$src/README.md")
 case "$text" in
 *"say which database is which"*) fail "README.md says the list tells every database apart" ;;
