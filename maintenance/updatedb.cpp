@@ -368,15 +368,50 @@ QString UpdateSafetyCopyName(const QString& dataDir)
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".mdb");
 }
 
+namespace {
+
+// db_update.log as the run writes it, line by line, saved whole.
+struct UpdateLog {
+    QString path = ProgramFolder() + QStringLiteral("db_update.log");
+    QString text;
+    bool committed = false; // the database holds the update
+
+    void line(const QString& l) { text += l + QLatin1Char('\n'); }
+    bool write() const { return vb::WriteTextFile(path, text); }
+    void save() const
+    {
+        if (!write())
+            throw std::runtime_error(QStringLiteral("Cannot write %1").arg(path).toStdString());
+    }
+};
+
+core::Notice runUpdate(UpdateLog& updateLog);
+
+} // namespace
+
 core::Notice UpdateCompanyDatabase()
 {
-    const QString logPath = ProgramFolder() + QStringLiteral("db_update.log");
-    QString log;
-    auto line = [&](const QString& text) { log += text + QLatin1Char('\n'); };
-    auto saveLog = [&] {
-        if (!vb::WriteTextFile(logPath, log))
-            throw std::runtime_error(QStringLiteral("Cannot write %1").arg(logPath).toStdString());
-    };
+    UpdateLog log;
+    try {
+        return runUpdate(log);
+    } catch (const std::exception& e) {
+        // A run refused or failed is logged too, with the steps it logged before: the database
+        // holds none of them, as its transaction was rolled back (and so the log says).
+        if (!log.committed) {
+            log.line(stamp() + QStringLiteral(" Fatal Error: ") + QString::fromUtf8(e.what()));
+            log.line(stamp() + QStringLiteral(" The update stopped here and has changed nothing in ") + gDBFile);
+            log.write(); // where even the log cannot be written, the error shown says why
+        }
+        throw;
+    }
+}
+
+namespace {
+
+core::Notice runUpdate(UpdateLog& updateLog)
+{
+    auto line = [&](const QString& text) { updateLog.line(text); };
+    auto saveLog = [&] { updateLog.save(); };
     const QString targetPath = gDBFile;
     const QString sourcePath = AddBackslash(gDataDir) + QStringLiteral("cv_update.mdb");
     // A company on a server is read through the same table definitions; only finding it, and the
@@ -531,6 +566,7 @@ core::Notice UpdateCompanyDatabase()
             throw stop(problem);
     }
     tx.Commit();
+    updateLog.committed = true;
     source->Close();
     target->Close();
     if (!copy.isEmpty())
@@ -551,5 +587,7 @@ core::Notice UpdateCompanyDatabase()
         text += QStringLiteral("\n\n") + told;
     return {text, ui::vbInformation | ui::vbOKOnly, kTitle};
 }
+
+} // namespace
 
 } // namespace maintenance

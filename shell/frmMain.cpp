@@ -164,7 +164,10 @@ void runUpdateDatabase()
     if (gDB)
         gDB->Close();
     gDB.reset();
-    core::Subsystems().Get(kUpdateDatabase)();
+    // An update that fails is told here, and then ends as one that ran: its log is shown and the
+    // program ends through the shutdown, with the company open again for it. Left to the
+    // command's boundary, the program went on with no company open.
+    ui::Guard("Update Database", [] { core::Subsystems().Get(kUpdateDatabase)(); });
     openInEditor(gAppPath + "db_update.log");
     // End through the shutdown routine, so this station's Connections row goes too: it needs the
     // (updated) database open again.

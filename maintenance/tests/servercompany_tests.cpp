@@ -371,6 +371,10 @@ TEST_F(ServerCompanyTest, UpdateStoppedWhileDumpingLeavesNoDumpUnderTheCheckedNa
         EXPECT_THROW(maintenance::UpdateCompanyDatabase(), std::runtime_error);
         EXPECT_EQ(inDataFolder("cv_before_update_*"), QStringList());
         EXPECT_TRUE(fieldStillThere());
+        // The refusal is in the log, as every step is.
+        const QString log = QString::fromUtf8(readFile(folder() + "db_update.log")).remove('\r');
+        EXPECT_TRUE(log.contains(" Fatal Error: Cannot copy " + sdb.uri())) << log.toStdString();
+        EXPECT_TRUE(log.endsWith(" The update stopped here and has changed nothing in " + sdb.uri() + "\n")) << log.toStdString();
     }
     {
         SCOPED_TRACE("the station is killed while the dump is written");

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -129,6 +130,65 @@ TEST_P(UpdateDatabaseTestBoth, NoCopyWhenNothingHoldingDataGoesAndFatalWhenAFile
 } // namespace
 
 namespace {
+
+// An update that cannot go on logs why, after the steps it logged, and says that it changed
+// nothing: its steps are one transaction, rolled back whole. The log said nothing of a refusal
+// (an update source that cannot be read), nor of a step the database refused.
+TEST_P(UpdateDatabaseTestBoth, AnUpdateThatStopsSaysWhyInItsLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* stepLogged; // a step the log names before it stopped, "" for none
+    };
+    const Case cases[] = {
+        {"the update source cannot be read",
+         [&] {
+             QFile f(co->updatePath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(4096, 'x'));
+         },
+         ""},
+        // An index stands on the field the update deletes: a file refuses the drop (a server drops
+        // the index with it).
+        {"a step the database refuses",
+         [&] {
+             {
+                 auto src = db::Database::Open(co->updatePath());
+                 src->Execute("CREATE TABLE AANewTable (Code TEXT(12))");
+                 src->Close();
+             }
+             db().Execute("ALTER TABLE Lorries ADD COLUMN Unused TEXT(5)");
+             db().Execute("CREATE INDEX UnusedIdx ON Lorries (Unused)");
+         },
+         " Discovered Table Name: "},
+    };
+    const QString source = co->updatePath() + ".as-made";
+    ASSERT_TRUE(QFile::copy(co->updatePath(), source));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.stepLogged && GetParam() == testsupport::Backend::Server)
+            continue;
+        QFile::remove(co->updatePath());
+        ASSERT_TRUE(QFile::copy(source, co->updatePath()));
+        c.arrange();
+        gDB.reset();
+        co->closeDb();
+        EXPECT_THROW(maintenance::UpdateCompanyDatabase(), std::exception);
+        co->reopenDb();
+        gDB = co->dbPtr();
+        const QString text = log();
+        const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << text.toStdString();
+        EXPECT_TRUE(lines[lines.size() - 2].contains(" Fatal Error: ")) << text.toStdString();
+        EXPECT_TRUE(lines.last().endsWith(" The update stopped here and has changed nothing in " + co->cvPath())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stepLogged))) << text.toStdString();
+        EXPECT_FALSE(db().TableDefs().Contains("AANewTable")) << "nothing the run did stays";
+        if (*c.stepLogged) {
+            EXPECT_TRUE(fields(db(), "Lorries").contains("Unused"));
+        }
+    }
+}
 
 // A table the update makes, or finds without a row, starts with the rows a new company has in it:
 // the Template Editor's printer drivers among them. A table holding rows is left as it is.

@@ -646,6 +646,35 @@ TEST_P(MainWindowTestBoth, UpdateDatabaseEndsThroughTheShutdown)
     gDB.reset();
 }
 
+// An update that fails is told, and the run then ends as one that finished: its log is shown and
+// the program ends through the shutdown with the company open again. It went on with none open.
+TEST_P(MainWindowTestBoth, AFailedUpdateDatabaseStillEndsThroughTheShutdown)
+{
+    bool dbOpenAtShutdown = false;
+    int shutdowns = 0;
+    core::Subsystems().Set(kUpdateDatabase, [] { throw std::runtime_error("the update source cannot be read"); });
+    core::Subsystems().AddCommand("mnuFileExit", [&] {
+        ++shutdowns;
+        dbOpenAtShutdown = gDB && gDB->IsOpen();
+    });
+    co->closeDb();
+    gDB = db::Database::Open(co->cvPath());
+    {
+        ui::ScriptedModals script;
+        script.expectMsg("Continue with Updating the Database?", ui::vbYes, "Update Database")
+            .expectMsg("Update Database could not be completed:\n\nthe update source cannot be read", ui::vbOK,
+                       AppTitle() + ": Error", ui::vbCritical);
+        w->menuControl("mnuTools_UpdDB")->trigger();
+        EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    }
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_TRUE(dbOpenAtShutdown);
+    ASSERT_EQ(launches.size(), 1);
+    EXPECT_TRUE(launches[0].arguments.contains(gAppPath + "db_update.log") ||
+                launches[0].target == gAppPath + "db_update.log");
+    gDB.reset();
+}
+
 TEST_P(MainWindowTestBoth, SchedulePages)
 {
     QStringList written;
