@@ -1002,14 +1002,18 @@ TEST_P(CfgStoredDataBoth, NoSaveWritesOverAnotherStationsChange)
         if (c.here)
             c.here(d);
         const QStringList before = everything();
+        ui::ScriptedModals boxes;
         if (!c.told.isEmpty())
-            modals->expectMsg(c.told, c.answer, "Corvane: System Configuration", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            boxes.expectMsg(c.told, c.answer, "Corvane: System Configuration", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         clickOn(ctl<QPushButton>(d, "cmdSave"));
-        EXPECT_TRUE(modals->ok() && modals->allConsumed()) << modals->report().toStdString();
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
         for (const auto& [sql, want] : c.storedAfter)
             EXPECT_EQ(value(sql), want) << sql.toStdString();
         if (c.told.isEmpty()) {
             EXPECT_EQ(d.result(), QDialog::Accepted);
+            if (!c.here) {
+                EXPECT_EQ(changes(before, everything()), QStringList());
+            }
         } else {
             EXPECT_EQ(changes(before, everything()), QStringList());
             EXPECT_TRUE(d.isVisible());

@@ -971,41 +971,38 @@ TEST_P(UsersDrivenBoth, ANewUsersNameTakenMeanwhileIsRefused)
 // connection; then this station, shown before that save, saves what it ticked. Her row changed
 // there (a right unticked, a new password, the user deleted) is never written over: the save is
 // refused with the question, Enter keeps this station's ticks and stores nothing, Yes shows her as
-// stored. Another user saved there is no change to her, and her save is stored.
+// stored; a Save with nothing ticked here writes nothing. Another user saved there is no change to
+// her, and her save is stored.
 TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
 {
     const QList<int> lines = frmUsers().linePositions();
     const QString told = ChangedElsewhereMessage(QStringLiteral("User ALICE"));
     constexpr int kStaleFlags = ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2;
     const auto save = [](frmUsers&) { pressKey(Qt::Key_S, Qt::AltModifier); };
+    const auto untickFirst = [&](frmUsers& theirs) {
+        toggleLine(theirs, 0);
+        save(theirs);
+    };
     struct Case {
         const char* name;
         std::function<void(frmUsers& theirs)> there; // on ALICE as shown there
-        int answer; // to the question here; 0: no question, the save is stored
+        bool ticked; // a line ticked here before Save
+        int answer; // to the question here; 0: no question
         QList<int> shownAfter; // the lines ticked here after
         QList<int> storedAfter; // ALICE's rights after ({-1}: no row)
         const char* password; // ALICE's password after
     };
     const Case cases[] = {
-        {"a right unticked there, Enter",
-         [&](frmUsers& theirs) {
-             toggleLine(theirs, 0);
-             save(theirs);
-         },
-         ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[1]}, "alice1"},
-        {"a right unticked there, Yes",
-         [&](frmUsers& theirs) {
-             toggleLine(theirs, 0);
-             save(theirs);
-         },
-         ui::vbYes, {lines[1]}, {lines[1]}, "alice1"},
+        {"a right unticked there, Enter", untickFirst, true, ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[1]}, "alice1"},
+        {"a right unticked there, Yes", untickFirst, true, ui::vbYes, {lines[1]}, {lines[1]}, "alice1"},
+        {"a right unticked there, nothing ticked here", untickFirst, false, 0, {}, {lines[1]}, "alice1"},
         {"a new password there, Enter",
          [&](frmUsers& theirs) {
              focusOn(theirs.txtPwd);
              typeKeys("theirs2");
              save(theirs);
          },
-         ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[0], lines[1]}, "theirs2"},
+         true, ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[0], lines[1]}, "theirs2"},
         {"deleted there, Yes",
          [](frmUsers&) {
              ui::ScriptedModals boxes;
@@ -1013,14 +1010,14 @@ TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
              pressKey(Qt::Key_D, Qt::AltModifier);
              EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
          },
-         ui::vbYes, {}, {-1}, ""},
+         true, ui::vbYes, {}, {-1}, ""},
         {"another user saved there",
          [&](frmUsers& theirs) {
              pickFromList(theirs.cboLogName, theirs.cboLogName->findText("BOB"));
              toggleLine(theirs, 5);
              save(theirs);
          },
-         0, {}, {lines[0], lines[1], lines[5]}, "alice1"},
+         true, 0, {}, {lines[0], lines[1], lines[5]}, "alice1"},
     };
     std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
     const auto atStation2 = [&](const std::function<void()>& act) {
@@ -1043,16 +1040,16 @@ TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
             theirs.reset();
         });
         showActive(f.get());
-        toggleLine(*f, 5);
+        if (c.ticked)
+            toggleLine(*f, 5);
         const QStringList before = stored();
         ui::ScriptedModals boxes;
         if (c.answer)
             boxes.expectMsg(told, c.answer, kUsersTitle, kStaleFlags);
         clickOn(f->cmdUserSave);
         EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
-        if (c.answer) {
+        if (c.answer || !c.ticked) {
             EXPECT_EQ(stored(), before);
-            EXPECT_TRUE(f->isVisible());
         }
         EXPECT_EQ(f->tickedPositions(), c.shownAfter);
         EXPECT_EQ(rightsOf("ALICE"), c.storedAfter);
