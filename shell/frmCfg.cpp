@@ -984,23 +984,19 @@ std::vector<ReadBack> frmCfg::changedItems(std::function<void()>* then)
     // Each VAT line and payment type into the row it was read from.
     for (int i = 0; i < 10; ++i) {
         const VatLine& loaded = m_loadedVat[size_t(i)];
-        const VatLine line{true, boxText(QStringLiteral("txtVATCode%1").arg(i + 1)), boxText(QStringLiteral("txtVATRate%1").arg(i + 1)), {}};
+        VatLines one;
+        one[size_t(i)] = {true, boxText(QStringLiteral("txtVATCode%1").arg(i + 1)), boxText(QStringLiteral("txtVATRate%1").arg(i + 1)), {}};
+        const VatLine& line = one[size_t(i)];
         if (loaded.present && (line.code != loaded.code || line.rate != loaded.rate))
-            items.push_back({QStringLiteral("VAT line %1").arg(i + 1), loaded.stamp, [i] { return VatLineStamp(i); }, [i, line] {
-                                 VatLines one;
-                                 one[size_t(i)] = line;
-                                 WriteVatLines(one);
-                             }});
+            items.push_back({QStringLiteral("VAT line %1").arg(i + 1), loaded.stamp, [i] { return VatLineStamp(i); }, [one] { WriteVatLines(one); }});
     }
     for (int i = 0; i < 10; ++i) {
         const PmtTypeLine& loaded = m_loadedPmt[size_t(i)];
-        const PmtTypeLine line{true, boxText(QStringLiteral("txtPType%1").arg(i + 1)), {}};
-        if (loaded.present && line.desc != loaded.desc)
-            items.push_back({QStringLiteral("Payment type %1").arg(i + 1), loaded.stamp, [i] { return PaymentTypeStamp(i); }, [i, line] {
-                                 PmtTypeLines one;
-                                 one[size_t(i)] = line;
-                                 WritePaymentTypes(one);
-                             }});
+        PmtTypeLines one;
+        one[size_t(i)] = {true, boxText(QStringLiteral("txtPType%1").arg(i + 1)), {}};
+        if (loaded.present && one[size_t(i)].desc != loaded.desc)
+            items.push_back({QStringLiteral("Payment type %1").arg(i + 1), loaded.stamp, [i] { return PaymentTypeStamp(i); },
+                             [one] { WritePaymentTypes(one); }});
     }
 
     if (!columns.isEmpty()) {
