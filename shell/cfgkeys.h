@@ -48,6 +48,7 @@ struct CfgKey {
     CfgEncoding encoding;
     const char* control; // the dialog's control (objectName); for Distance the units box
     const char* readers; // who reads the key at run time
+    const char* name; // what the dialog's messages call it, after its label
 };
 
 // Every settings-store key of the dialog except the company mirror keys (CompanyFields) and the
@@ -60,13 +61,15 @@ const CfgKey* FindConfigKey(const QString& key);
 // key the company save also writes (no "#" copy), in the order the mirror keys are written.
 // Columns without a mirror key have mirrorKey "". cut > 0: the column keeps only that many
 // characters (the mirror key keeps the whole text). fromKey: the dialog shows the mirror key
-// when it holds the column's text in full, else the column.
+// when it holds the column's text in full, else the column. name: what the dialog's messages call
+// it, after its label.
 struct CompanyField {
     const char* column;
     const char* control;
     const char* mirrorKey;
     int cut;
     bool fromKey;
+    const char* name;
 };
 std::span<const CompanyField> CompanyFields();
 

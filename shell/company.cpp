@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/winapi.h"
 #include "db/database.h"
 #include "shell/cfgkeys.h"
@@ -74,22 +75,44 @@ void WriteIniCompanyName(const QString& companyName)
 
 void WriteCompanyDetails(const CompanyTexts& texts)
 {
+    CompanyTexts all;
+    for (const CompanyField& f : CompanyFields())
+        all[f.column] = texts.value(f.column);
+    WriteCompanyColumns(all);
+}
+
+void WriteCompanyColumns(const CompanyTexts& texts)
+{
+    if (texts.isEmpty())
+        return;
     auto rs = database().OpenRecordset(QStringLiteral("SELECT * FROM Comp"));
     if (rs->Eof())
         rs->AddNew();
     else
         rs->Edit();
-    WriteIniCompanyName(texts.value(QStringLiteral("Company")));
     for (const CompanyField& f : CompanyFields()) {
+        if (!texts.contains(f.column))
+            continue;
         const QString t = texts.value(f.column);
         (*rs)[f.column] = vb::Variant(f.cut > 0 ? t.left(f.cut) : t);
     }
     rs->Update();
     rs->Close();
 
-    for (const CompanyField& f : CompanyFields())
-        if (*f.mirrorKey)
-            SetOpt(QStringLiteral("#Global"), f.mirrorKey, texts.value(f.column), false);
+    CompanyTexts row;
+    ReadCompanyRow(&row);
+    WriteIniCompanyName(row.value(QStringLiteral("Company")));
+    for (const CompanyField& f : CompanyFields()) {
+        if (!*f.mirrorKey)
+            continue;
+        // A cut column's key keeps the whole text, which only its own box gives.
+        if (f.cut > 0) {
+            if (texts.contains(f.column))
+                SetOpt(QStringLiteral("#Global"), f.mirrorKey, texts.value(f.column), false);
+        } else if (GetOptFrom(database(), QStringLiteral("#Global"), f.mirrorKey) != row.value(f.column)) {
+            SetOpt(QStringLiteral("#Global"), f.mirrorKey, row.value(f.column), false);
+        }
+    }
 }
 
 // ---- VAT codes ------------------------------------------------------------------------------
@@ -115,8 +138,14 @@ VatLines ReadVatLines()
         l.present = true;
         l.code = textOf(*rs, QStringLiteral("VATCode"));
         l.rate = FormatVatRate((*rs)["VATRate"].isNull() ? 0.0 : (*rs)["VATRate"].toDouble());
+        l.stamp = RowStamp(*rs);
     }
     return lines;
+}
+
+QString VatLineStamp(int n)
+{
+    return StoredStamp(database(), {QStringLiteral("SELECT * FROM VAT WHERE VATNo = ?")}, {vb::Variant(int32_t(n + 1))});
 }
 
 void WriteVatLines(const VatLines& lines)
@@ -201,8 +230,14 @@ PmtTypeLines ReadPaymentTypes()
             continue;
         lines[size_t(n - 1)].present = true;
         lines[size_t(n - 1)].desc = textOf(*rs, QStringLiteral("Desc"));
+        lines[size_t(n - 1)].stamp = RowStamp(*rs);
     }
     return lines;
+}
+
+QString PaymentTypeStamp(int n)
+{
+    return StoredStamp(database(), {QStringLiteral("SELECT * FROM PmtTypes WHERE PmtTypesNo = ?")}, {vb::Variant(int32_t(n + 1))});
 }
 
 void WritePaymentTypes(const PmtTypeLines& lines)

@@ -36,6 +36,11 @@ int TextColumnWidth(const QString& table, const QString& column);
 // section "Company <gCompanyNo>" in gIniFile, then the mirror keys ("#Global", no "#" copy)
 // with the whole texts. texts: the boxes' texts by column; a missing column counts as "".
 void WriteCompanyDetails(const CompanyTexts& texts);
+// The same for the columns texts holds and no other: those columns of the Comp row (added when
+// there is none), then the company name in gIniFile and the mirror keys of the uncut columns as
+// the row now stands (they follow the row, whoever wrote it), and the mirror key of a cut column
+// given with its whole text. Nothing when texts is empty.
+void WriteCompanyColumns(const CompanyTexts& texts);
 // The INI write on its own: nothing for the demonstration company or an unsettled number.
 void WriteIniCompanyName(const QString& companyName);
 
@@ -45,11 +50,14 @@ struct VatLine {
     bool present = false; // the row existed when the lines were read
     QString code;
     QString rate; // "#.00", "" for a rate of 0
+    QString stamp; // the row as read (core::RowStamp)
 };
 using VatLines = std::array<VatLine, 10>;
 
 QString FormatVatRate(double rate);
 VatLines ReadVatLines();
+// The stamp of the row of line n (0-based) as stored now, as ReadVatLines gives it; "" for none.
+QString VatLineStamp(int n);
 // Each present line into the row it was read from (VATNo n + 1): VATCode the code, VATRate the
 // rate box's number (0 when empty). Absent lines are not written; no row is added.
 void WriteVatLines(const VatLines& lines);
@@ -67,10 +75,13 @@ QString VatListEntryText(const QModelIndex& entry);
 struct PmtTypeLine {
     bool present = false;
     QString desc;
+    QString stamp; // the row as read (core::RowStamp)
 };
 using PmtTypeLines = std::array<PmtTypeLine, 10>;
 
 PmtTypeLines ReadPaymentTypes();
+// The stamp of the row of line n (0-based) as stored now, as ReadPaymentTypes gives it; "" for none.
+QString PaymentTypeStamp(int n);
 // Each present line into its row: Desc the text, CompLink 1. No row is added.
 void WritePaymentTypes(const PmtTypeLines& lines);
 // Desc of every PmtTypes row in PmtTypesNo order.

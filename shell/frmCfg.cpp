@@ -4,7 +4,9 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/loadsettings.h"
+#include "core/recordonscreen.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/winapi.h"
 #include "shell/cfgkeys.h"
 #include "shell/commands.h"
@@ -15,7 +17,6 @@
 #include "shell/tftd.h"
 #include "shell/users.h"
 #include "db/db.h"
-#include "db/transaction.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -80,6 +81,28 @@ QString storedOpt(const QString& station, const QString& key)
             return row->Text(QStringLiteral("Opts"));
     }
     return QString();
+}
+
+// What a company box is shown from: its column, and for a cut column also the key that keeps
+// its whole text (the box shows the key while it agrees with the column).
+QString companyStamp(const QString& column, const CompanyField& f, const QString& key)
+{
+    return f.fromKey ? column + QChar(1) + key : column;
+}
+
+QString storedCompanyStamp(const CompanyField& f)
+{
+    CompanyTexts row;
+    ReadCompanyRow(&row);
+    return companyStamp(row.value(f.column), f, f.fromKey ? storedOpt(QStringLiteral("#Global"), f.mirrorKey) : QString());
+}
+
+const CompanyField* companyFieldOf(const char* control)
+{
+    for (const CompanyField& f : CompanyFields())
+        if (qstrcmp(f.control, control) == 0)
+            return &f;
+    return nullptr;
 }
 
 QString helpTopicOf(const QString& caption)
@@ -590,6 +613,7 @@ void frmCfg::loadKey(const char* key)
     if (!k)
         return;
     const QString text = storedOpt(scopeOf(*k), k->key);
+    m_keyStamps[k->key] = text;
     if (IsTickEncoding(k->encoding)) {
         box(k->control)->setChecked(CfgTicked(k->encoding, text));
         return;
@@ -635,7 +659,32 @@ void frmCfg::Form_Load()
     SetHelpTopic(objectName());
     setWindowTitle(MakeCaption(QStringLiteral("%1 [%2]").arg(kDesignCaption, gStationID)));
 
+    loadValues();
+
+    for (int t = 0; t < 9; ++t)
+        if (kTabs[t].right > 0)
+            sstCFG->setTabEnabled(t, UserHasRight(kTabs[t].right));
+
+    loadKey("CfgTabNo");
+    gHelpTopic = helpTopicOf(sstCFG->tabText(sstCFG->currentIndex()));
+    rememberLoaded();
+}
+
+void frmCfg::reloadStored()
+{
+    const int shown = sstCFG->currentIndex();
+    loadValues();
+    m_touched.clear();
+    // The tab stored is the one loaded; the one the user is on stays in front.
+    loadKey("CfgTabNo");
+    rememberLoaded();
+    sstCFG->setCurrentIndex(shown);
+}
+
+void frmCfg::loadValues()
+{
     auto* pmt = findChild<QComboBox*>("cboGDefPmtType");
+    pmt->clear();
     pmt->addItems(PaymentTypeList());
     loadKey("DefPaymentType");
 
@@ -658,6 +707,8 @@ void frmCfg::Form_Load()
     loadKey("OnRdCertVATCd");
 
     loadKey("SOLogging");
+    for (const GateKey& g : GateKeys())
+        m_gateStamps[g.key] = storedOpt(QStringLiteral("#Global"), g.key);
     {
         // Loading S1 shows the gates as a tick does; the built-in accounts are only ever
         // re-created by the user's own tick (chkSecurity_Click).
@@ -681,14 +732,6 @@ void frmCfg::Form_Load()
 
     for (const char* k : {"PrintInvAddr", "PrintInvFooter", "IncPaidTikGenInv"})
         loadKey(k);
-
-    for (int t = 0; t < 9; ++t)
-        if (kTabs[t].right > 0)
-            sstCFG->setTabEnabled(t, UserHasRight(kTabs[t].right));
-
-    loadKey("CfgTabNo");
-    gHelpTopic = helpTopicOf(sstCFG->tabText(sstCFG->currentIndex()));
-    rememberLoaded();
 }
 
 CompanyTexts frmCfg::companyBoxes() const
@@ -705,54 +748,53 @@ void frmCfg::rememberLoaded()
         m_loadedKeys[k.key] = shownText(k);
     // The gates as stored, whatever the Security box shows.
     for (const GateKey& g : GateKeys())
-        m_loadedGates[g.key] = CfgTickText(CfgEncoding::Gate, CfgTicked(CfgEncoding::Gate, storedOpt(QStringLiteral("#Global"), g.key)));
+        m_loadedGates[g.key] = CfgTickText(CfgEncoding::Gate, CfgTicked(CfgEncoding::Gate, m_gateStamps.value(g.key)));
     for (const NumberBox& b : kNumberBoxes)
         m_loadedNumbers[b.control] = boxText(b.control);
     for (int n = 1; n <= 10; ++n)
         m_loadedNumbers[QStringLiteral("txtVATRate%1").arg(n)] = boxText(QStringLiteral("txtVATRate%1").arg(n));
     m_loadedCompany = companyBoxes();
     for (int n = 1; n <= 10; ++n) {
-        m_loadedVat[size_t(n - 1)] = {m_vatPresent[n - 1], boxText(QStringLiteral("txtVATCode%1").arg(n)),
-                                      boxText(QStringLiteral("txtVATRate%1").arg(n))};
-        m_loadedPmt[size_t(n - 1)] = {m_pmtPresent[n - 1], boxText(QStringLiteral("txtPType%1").arg(n))};
+        m_loadedVat[size_t(n - 1)] = {m_readVat[size_t(n - 1)].present, boxText(QStringLiteral("txtVATCode%1").arg(n)),
+                                      boxText(QStringLiteral("txtVATRate%1").arg(n)), m_readVat[size_t(n - 1)].stamp};
+        m_loadedPmt[size_t(n - 1)] = {m_readPmt[size_t(n - 1)].present, boxText(QStringLiteral("txtPType%1").arg(n)),
+                                      m_readPmt[size_t(n - 1)].stamp};
     }
 }
 
 void frmCfg::LoadCompanyDetails()
 {
     CompanyTexts texts;
-    if (!ReadCompanyRow(&texts))
-        return;
+    const bool found = ReadCompanyRow(&texts);
     for (const CompanyField& f : CompanyFields()) {
         QString shown = texts.value(f.column);
+        const QString whole = f.fromKey ? storedOpt(QStringLiteral("#Global"), f.mirrorKey) : QString();
+        m_companyStamps[f.column] = companyStamp(shown, f, whole);
+        // Without a row the boxes are empty.
+        if (!found) {
+            setBoxText(f.control, QString());
+            continue;
+        }
         // The column keeps only the first characters; the mirror key the whole text, when it
         // still agrees with the column.
-        if (f.fromKey) {
-            const QString whole = storedOpt(QStringLiteral("#Global"), f.mirrorKey);
-            if (whole.size() > shown.size() && whole.left(f.cut) == shown)
-                shown = whole;
-        }
+        if (f.fromKey && whole.size() > shown.size() && whole.left(f.cut) == shown)
+            shown = whole;
         setBoxText(f.control, shown);
     }
 }
 
 void frmCfg::LoadVatAndPaymentTypes()
 {
-    const VatLines vat = ReadVatLines();
+    // A line without its row shows nothing.
+    m_readVat = ReadVatLines();
     for (int n = 1; n <= 10; ++n) {
-        const VatLine& l = vat[size_t(n - 1)];
-        m_vatPresent[n - 1] = l.present;
-        if (l.present) {
-            setBoxText(QStringLiteral("txtVATCode%1").arg(n), l.code);
-            setBoxText(QStringLiteral("txtVATRate%1").arg(n), l.rate);
-        }
+        const VatLine& l = m_readVat[size_t(n - 1)];
+        setBoxText(QStringLiteral("txtVATCode%1").arg(n), l.code);
+        setBoxText(QStringLiteral("txtVATRate%1").arg(n), l.rate);
     }
-    const PmtTypeLines pmt = ReadPaymentTypes();
-    for (int n = 1; n <= 10; ++n) {
-        m_pmtPresent[n - 1] = pmt[size_t(n - 1)].present;
-        if (pmt[size_t(n - 1)].present)
-            setBoxText(QStringLiteral("txtPType%1").arg(n), pmt[size_t(n - 1)].desc);
-    }
+    m_readPmt = ReadPaymentTypes();
+    for (int n = 1; n <= 10; ++n)
+        setBoxText(QStringLiteral("txtPType%1").arg(n), m_readPmt[size_t(n - 1)].desc);
 }
 
 void frmCfg::LoadMapBooks()
@@ -807,7 +849,7 @@ void frmCfg::SetSecurityBoxes()
         if (secure)
             c->setChecked(false);
         else
-            c->setChecked(CfgTicked(CfgEncoding::Gate, storedOpt(QStringLiteral("#Global"), g.key)));
+            c->setChecked(CfgTicked(CfgEncoding::Gate, m_gateStamps.value(g.key)));
         c->setEnabled(!secure);
     }
 }
@@ -870,17 +912,6 @@ QString frmCfg::shownText(const CfgKey& k) const
     return keyText(k);
 }
 
-void frmCfg::saveKey(const CfgKey& k)
-{
-    const bool changed = shownText(k) != m_loadedKeys.value(k.key) || m_touched.contains(QString::fromLatin1(k.control));
-    const QString value = keyText(k);
-    // The box shows what is stored: the company postcode when it was left blank.
-    if (k.encoding == CfgEncoding::BasePostcode)
-        setBoxText(k.control, value);
-    if (changed)
-        SetOpt(scopeOf(k), k.key, value, k.alsoDefault);
-}
-
 bool frmCfg::checkNumberBoxes()
 {
     auto check = [this](const QString& control, FieldKind kind, const QString& field) {
@@ -910,29 +941,94 @@ bool frmCfg::checkNumberBoxes()
     return true;
 }
 
+std::vector<ReadBack> frmCfg::changedItems(std::function<void()>* then)
+{
+    std::vector<ReadBack> items;
+    const auto setting = [](const QString& name, const QString& stampAsRead, const QString& station, const QString& key,
+                            const QString& value, bool alsoDefault) {
+        return ReadBack{name, stampAsRead, [station, key] { return storedOpt(station, key); },
+                        [station, key, value, alsoDefault] { SetOpt(station, key, value, alsoDefault); }};
+    };
+
+    // The company columns changed, each as read; written together, with the keys their boxes
+    // also edit.
+    const CompanyTexts boxes = companyBoxes();
+    CompanyTexts columns;
+    for (const CompanyField& f : CompanyFields()) {
+        if (boxes.value(f.column) == m_loadedCompany.value(f.column))
+            continue;
+        columns[f.column] = boxes.value(f.column);
+        items.push_back({QString::fromUtf8(f.name), m_companyStamps.value(f.column), [f] { return storedCompanyStamp(f); }, [] {}});
+    }
+    QList<std::pair<const CfgKey*, QString>> companyKeys;
+
+    // The keys in the order of the table; the gates follow SecType.
+    for (const CfgKey& k : ConfigKeys()) {
+        const bool changed = shownText(k) != m_loadedKeys.value(k.key) || m_touched.contains(QString::fromLatin1(k.control));
+        if (changed) {
+            if (companyFieldOf(k.control))
+                companyKeys.append({&k, keyText(k)});
+            else
+                items.push_back(setting(QString::fromUtf8(k.name), m_keyStamps.value(k.key), scopeOf(k), k.key, keyText(k), k.alsoDefault));
+        }
+        if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
+            for (const GateKey& g : GateKeys()) {
+                const QString gate = CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked());
+                if (gate != m_loadedGates.value(g.key))
+                    items.push_back(setting(QStringLiteral("Password Protect %1").arg(g.caption), m_gateStamps.value(g.key),
+                                            QStringLiteral("#Global"), g.key, gate, false));
+            }
+        }
+    }
+
+    // Each VAT line and payment type into the row it was read from.
+    for (int i = 0; i < 10; ++i) {
+        const VatLine& loaded = m_loadedVat[size_t(i)];
+        VatLines one;
+        one[size_t(i)] = {true, boxText(QStringLiteral("txtVATCode%1").arg(i + 1)), boxText(QStringLiteral("txtVATRate%1").arg(i + 1)), {}};
+        const VatLine& line = one[size_t(i)];
+        if (loaded.present && (line.code != loaded.code || line.rate != loaded.rate))
+            items.push_back({QStringLiteral("VAT line %1").arg(i + 1), loaded.stamp, [i] { return VatLineStamp(i); }, [one] { WriteVatLines(one); }});
+    }
+    for (int i = 0; i < 10; ++i) {
+        const PmtTypeLine& loaded = m_loadedPmt[size_t(i)];
+        PmtTypeLines one;
+        one[size_t(i)] = {true, boxText(QStringLiteral("txtPType%1").arg(i + 1)), {}};
+        if (loaded.present && one[size_t(i)].desc != loaded.desc)
+            items.push_back({QStringLiteral("Payment type %1").arg(i + 1), loaded.stamp, [i] { return PaymentTypeStamp(i); },
+                             [one] { WritePaymentTypes(one); }});
+    }
+
+    if (!columns.isEmpty()) {
+        *then = [columns, companyKeys] {
+            WriteCompanyColumns(columns);
+            for (const auto& [k, value] : companyKeys)
+                SetOpt(scopeOf(*k), k->key, value, k->alsoDefault);
+        };
+    }
+    return items;
+}
+
 void frmCfg::cmdSave_Click()
 {
     if (!checkNumberBoxes())
         return;
     ui::WaitCursor wait;
-    {
-        // The company row, every key and the VAT and payment rows are one change.
-        db::Transaction tx(*gDB);
-        SaveCompanyDetails();
-        // The keys in the order of the table; the gates follow SecType.
-        for (const CfgKey& k : ConfigKeys()) {
-            saveKey(k);
-            if (k.key == QLatin1String("SecType") && !chkSecurity->isChecked()) {
-                for (const GateKey& g : GateKeys()) {
-                    const QString gate = CfgTickText(CfgEncoding::Gate, box(g.box)->isChecked());
-                    if (gate != m_loadedGates.value(g.key))
-                        SetOpt(QStringLiteral("#Global"), g.key, gate, false);
-                }
-            }
-        }
-        SaveVatAndPaymentTypes();
-        tx.Commit();
+    // The company row, every key and the VAT and payment rows are one change, written only while
+    // each is stored as it was read.
+    std::function<void()> then;
+    const std::vector<ReadBack> items = changedItems(&then);
+    QStringList stale = WriteUnlessChanged(*gDB, gStationID, items, then);
+    if (!stale.isEmpty()) {
+        wait.restore();
+        stale.removeDuplicates();
+        if (TakeStored(ChangedElsewhereMessage(stale), AppTitle() + QStringLiteral(": System Configuration")))
+            reloadStored();
+        return;
     }
+    // The box shows what is stored: the company postcode when it was left blank.
+    if (const CfgKey* base = FindConfigKey(QStringLiteral("BasePC")); base && shownText(*base) != m_loadedKeys.value(base->key))
+        setBoxText(base->control, keyText(*base));
     if (frmMain* w = MainWindow())
         w->ApplyToolbarButtons();
     LoadSettings();
@@ -940,40 +1036,6 @@ void frmCfg::cmdSave_Click()
     if (frmMain* w = MainWindow())
         w->statusBar()->showMessage(QStringLiteral("System Configuration saved."), 10000);
     accept();
-}
-
-void frmCfg::SaveCompanyDetails()
-{
-    const CompanyTexts boxes = companyBoxes();
-    if (boxes == m_loadedCompany)
-        return;
-    // A column the user left alone keeps what is stored now; the cut columns take their box,
-    // which holds the whole text the mirror key keeps.
-    CompanyTexts texts;
-    ReadCompanyRow(&texts);
-    for (const CompanyField& f : CompanyFields())
-        if (f.cut > 0 || boxes.value(f.column) != m_loadedCompany.value(f.column))
-            texts[f.column] = boxes.value(f.column);
-    WriteCompanyDetails(texts);
-}
-
-void frmCfg::SaveVatAndPaymentTypes()
-{
-    VatLines vat;
-    for (int n = 1; n <= 10; ++n) {
-        VatLine& l = vat[size_t(n - 1)];
-        const VatLine& loaded = m_loadedVat[size_t(n - 1)];
-        l.code = boxText(QStringLiteral("txtVATCode%1").arg(n));
-        l.rate = boxText(QStringLiteral("txtVATRate%1").arg(n));
-        l.present = m_vatPresent[n - 1] && (l.code != loaded.code || l.rate != loaded.rate);
-    }
-    WriteVatLines(vat);
-    PmtTypeLines pmt;
-    for (int n = 1; n <= 10; ++n) {
-        pmt[size_t(n - 1)].desc = boxText(QStringLiteral("txtPType%1").arg(n));
-        pmt[size_t(n - 1)].present = m_pmtPresent[n - 1] && pmt[size_t(n - 1)].desc != m_loadedPmt[size_t(n - 1)].desc;
-    }
-    WritePaymentTypes(pmt);
 }
 
 void frmCfg::BuildOneLineAddress()

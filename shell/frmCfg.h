@@ -3,8 +3,10 @@
 // buttons, on nine tabs (sstCFG). Nothing is written while it is open except what the Security
 // and TFTD boxes do at once (loading adds no settings rows either); Save writes every value the
 // user changed, and nothing else, reloads the settings and the toolbar and closes; Cancel keeps
-// only the tab shown. Every control is found under its own objectName; the keys each one edits
-// are in cfgkeys.h.
+// only the tab shown. Save writes nothing over another station's save: when another station has
+// changed a setting, company column, VAT line or payment type this screen changed, since it was
+// read, nothing is saved, and the user keeps what was typed or takes what is stored. Every control
+// is found under its own objectName; the keys each one edits are in cfgkeys.h.
 #pragma once
 
 #include "shell/company.h"
@@ -15,6 +17,11 @@
 #include <QSet>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+namespace core {
+struct ReadBack;
+}
 
 class QCheckBox;
 class QLabel;
@@ -59,10 +66,9 @@ public:
     void cmdCancel_Click();
     void cmdHelp_Click();
 
-    // The company boxes from the Comp row; the Comp row, corvane.ini and the mirror keys from
-    // the company boxes; the one-line address from the address lines and the postcode.
+    // The company boxes from the Comp row (Save writes the columns changed, with corvane.ini and
+    // the mirror keys); the one-line address from the address lines and the postcode.
     void LoadCompanyDetails();
-    void SaveCompanyDetails();
     void BuildOneLineAddress();
 
     // The mouse-down of a colour box (picGoodsIn ...): left picks a colour, right the default.
@@ -83,22 +89,27 @@ private:
     QWidget* buildInvTab();
 
     void Form_Load();
+    // Every value the dialog shows, read from what is stored (the tab shown apart).
+    void loadValues();
+    // Shows every value as stored now, the tab kept, over what was typed.
+    void reloadStored();
     void loadKey(const char* key);
     // What Save stores for the key, from its control(s) as they stand.
     QString keyText(const CfgKey& key) const;
     // What tells whether the user changed the key: keyText, or the box as typed where Save
     // normalises it.
     QString shownText(const CfgKey& key) const;
-    void saveKey(const CfgKey& key);
     // What every control would save, taken once the dialog has loaded: Save writes only what
     // differs from it, so an unchanged dialog writes nothing.
     void rememberLoaded();
+    // What Save writes: each thing the user changed, with what it was read from and its write;
+    // then() writes the company columns changed, and the keys their boxes also edit.
+    std::vector<core::ReadBack> changedItems(std::function<void()>* then);
     CompanyTexts companyBoxes() const;
     // Refuses (with a message naming the field) a number box holding no number; else puts the
     // number read into each number box.
     bool checkNumberBoxes();
     void LoadVatAndPaymentTypes();
-    void SaveVatAndPaymentTypes();
     void LoadMapBooks();
     void LoadToolbarList();
     void SetSecurityBoxes();
@@ -124,9 +135,14 @@ private:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdHelp = nullptr;
-    bool m_vatPresent[10] = {};
-    bool m_pmtPresent[10] = {};
     QString m_mapBookListStored;
+    // As read from the store when the dialog loaded: each key's text, each gate's text, what each
+    // company box was shown from (companyStamp), the VAT and payment type rows.
+    QHash<QString, QString> m_keyStamps;
+    QHash<QString, QString> m_gateStamps;
+    QHash<QString, QString> m_companyStamps;
+    VatLines m_readVat;
+    PmtTypeLines m_readPmt;
     QHash<QString, QString> m_loadedKeys;
     QSet<QString> m_touched; // colour boxes the user set, stored even when the colour shown is the same
     QHash<QString, QString> m_loadedGates;

@@ -4,6 +4,7 @@
 #include "core/formkit.h"
 #include "core/recordonscreen.h"
 #include "core/globals.h"
+#include "core/storedstamp.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/database.h"
@@ -214,17 +215,16 @@ void frmUsers::ShowUserRights()
 
     QString rights;
     bool stored = false;
+    // The row as shown: the save compares it with what is stored then.
+    m_asShown = name.isEmpty() ? UserStamp{} : ReadUserStamp(name);
     if (builtIn(name)) {
         rights = QString(n, QLatin1Char('A'));
         stored = true;
-    } else if (!name.isEmpty()) {
-        UserRecord r;
-        if (FindUser(name, &r)) {
-            rights = r.rights;
-            stored = true;
-            // The stored password is never shown; the box holds only what is typed anew.
-            txtPwd->clear();
-        }
+    } else if (m_asShown.found) {
+        rights = m_asShown.record.rights;
+        stored = true;
+        // The stored password is never shown; the box holds only what is typed anew.
+        txtPwd->clear();
     }
     if (rights.size() < n)
         rights += QString(n - rights.size(), QLatin1Char('a'));
@@ -268,9 +268,11 @@ bool frmUsers::save()
         core::Tell(refusal);
         return false;
     }
+    const bool asNew = as == RecordOnScreen::SaveAs::New || m_shown->ShownKey().isEmpty();
     // A stored password stays when the box is left empty; a new user must be given one (the
-    // EVERYONE row of security off has none), MANAGER and SYSTEM too when their rows are gone.
-    if (password.isEmpty() && name != kEveryone && !FindUser(name)) {
+    // EVERYONE row of security off has none), MANAGER and SYSTEM too when their rows are gone. A
+    // user shown stored whose row has gone since is the write's to refuse, as changed elsewhere.
+    if (password.isEmpty() && name != kEveryone && (asNew || !m_asShown.found) && !FindUser(name)) {
         ui::MsgBox("No Password Defined for " + name + " !", ui::vbExclamation, AppTitle() + ": Save User Access Rights");
         txtPwd->setFocus();
         return false;
@@ -280,12 +282,23 @@ bool frmUsers::save()
     QString rights = MakeRightsString(n, tickedPositions());
     if (name == "MANAGER")
         rights = rights.toUpper();
-    const bool asNew = as == RecordOnScreen::SaveAs::New || m_shown->ShownKey().isEmpty();
     try {
-        if (WriteUser(name, password, rights, linePositions(), asNew) == UserWrite::NameTaken) {
+        switch (WriteUser(name, password, rights, linePositions(), asNew, &m_asShown)) {
+        case UserWrite::NameTaken:
             // Another station added the name since: its user is left as it is.
             ui::MsgBox(m_shown->HoldsAnother(name), ui::vbExclamation, AppTitle() + ": User Access Rights");
             return false;
+        case UserWrite::ChangedElsewhere:
+            // Nothing was written: the ticks and password typed stay unless the user takes the
+            // user as stored now.
+            if (m_shown->TakeStored(ChangedElsewhereMessage(QStringLiteral("User %1").arg(name)))) {
+                txtPwd->clear();
+                ShowUserRights();
+            }
+            return false;
+        case UserWrite::Written:
+        case UserWrite::Unchanged:
+            break;
         }
     } catch (const core::Refused& refusal) {
         // Decided again under the save lock: nothing written.

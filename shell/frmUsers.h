@@ -3,8 +3,11 @@
 // SYSTEM); the rights list has one tick line per listed Modules row. A stored password is never
 // shown: typing one replaces it on Save, an empty box leaves it as it is. The name box names the
 // user on screen: leaving it or picking from its list with another name shows that user's rights
-// (asking first when ticks or a password were typed), and a Save writes only the user on screen.
+// (asking first when ticks or a password were typed), and a Save writes only the user on screen,
+// and not over another station's save of that user since it was shown.
 #pragma once
+
+#include "shell/users.h"
 
 #include <QDialog>
 #include <memory>
@@ -68,6 +71,7 @@ private:
     bool securityOn() const;
 
     std::unique_ptr<core::RecordOnScreen> m_shown; // the ticks and password as shown, keyed by the name box
+    UserStamp m_asShown; // the row of the user on screen as it was shown: its save is refused once another station changed it
 };
 
 } // namespace shell

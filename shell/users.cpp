@@ -243,8 +243,42 @@ bool SaveUserRights(QString& loginName, QString& password, QString& rights, int1
     return writeRecord({loginName, HashPassword(password), rights}, replace != 0, false, !isBuiltIn(loginName));
 }
 
+UserStamp ReadUserStamp(const QString& loginName)
+{
+    UserStamp stamp;
+    stamp.found = FindUser(loginName, &stamp.record);
+    return stamp;
+}
+
+namespace {
+
+// Whether a save of that password and those rights leaves the row as it shows at the positions
+// shown: no password typed, or the row's own, and every right shown granted as the row grants it
+// (a missing row grants none).
+bool savesNothingOver(const UserStamp& row, const QString& password, const QString& rights, const QList<int>& shown)
+{
+    const bool samePassword = password.isEmpty() || (row.found && PasswordMatches(row.record.password, password));
+    return samePassword && std::all_of(shown.begin(), shown.end(), [&](int p) {
+               return RightsGrant(rights, p) == RightsGrant(row.record.rights, p);
+           });
+}
+
+// Whether two states of a row show alike at the positions shown.
+bool showsAlike(const UserStamp& a, const UserStamp& b, const QList<int>& shown)
+{
+    if (a.found != b.found)
+        return false;
+    if (!a.found)
+        return true;
+    return a.record.password == b.record.password && std::all_of(shown.begin(), shown.end(), [&](int p) {
+               return RightsGrant(a.record.rights, p) == RightsGrant(b.record.rights, p);
+           });
+}
+
+} // namespace
+
 UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
-                    bool asNew)
+                    bool asNew, const UserStamp* asShown)
 {
     if (const core::Notice refusal = UserInputRefusal(loginName, password); !refusal.empty())
         throw core::Refused(refusal);
@@ -252,19 +286,23 @@ UserWrite WriteUser(const QString& loginName, const QString& password, const QSt
     db::Transaction tx(database());
     // What the row holds, decoded, against what the save would store: the scrambled text and the
     // letters of rights not granted differ at every save, so they are no change.
-    UserRecord stored;
-    const bool found = FindUser(loginName, &stored);
-    if (found && asNew)
+    const UserStamp stored = ReadUserStamp(loginName);
+    if (stored.found && asNew)
         return UserWrite::NameTaken;
+    if (asShown && !asNew) {
+        // Nothing changed on screen: nothing is written, whatever is stored now.
+        if (savesNothingOver(*asShown, password, rights, shown))
+            return UserWrite::Unchanged;
+        // Another station's save since the row was shown is not written over.
+        if (!showsAlike(*asShown, stored, shown))
+            return UserWrite::ChangedElsewhere;
+    }
     // A built-in account without its row is never stored without a password: it would log in
     // with none, and with every right.
-    if (!found && password.isEmpty() && IsBuiltInUser(loginName))
+    if (!stored.found && password.isEmpty() && IsBuiltInUser(loginName))
         throw core::Refused({QStringLiteral("No Password Defined for %1 !").arg(loginName.trimmed().toUpper()), ui::vbExclamation,
                              AppTitle() + QStringLiteral(": Save User Access Rights")});
-    const bool samePassword = password.isEmpty() || (found && PasswordMatches(stored.password, password));
-    const bool sameRights = std::all_of(shown.begin(), shown.end(),
-                                        [&](int p) { return RightsGrant(rights, p) == RightsGrant(stored.rights, p); });
-    if (samePassword && sameRights)
+    if (savesNothingOver(stored, password, rights, shown))
         return UserWrite::Unchanged;
     writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
     tx.Commit();

@@ -85,7 +85,17 @@ core::Notice UserInputRefusal(const QString& loginName, const QString& password)
 bool SaveUserRights(QString& loginName, QString& password, QString& rights, int16_t replace);
 
 // What the user form's write did.
-enum class UserWrite { Written, Unchanged, NameTaken };
+enum class UserWrite { Written, Unchanged, NameTaken, ChangedElsewhere };
+
+// A user's row as a screen showed it: whether there was one, and what it held. The row is told
+// changed by its password field and by what its rights grant, never by the scrambled text or the
+// letters of rights not granted, which are new at every write.
+struct UserStamp {
+    bool found = false;
+    UserRecord record;
+};
+// The first row of the name (exact comparison), as stored now.
+UserStamp ReadUserStamp(const QString& loginName);
 
 // The user form's write, after its own checks (UserInputRefusal's refusals are thrown as
 // core::Refused all the same): rewrites the first row of the name (upper case) or adds one. An
@@ -96,9 +106,13 @@ enum class UserWrite { Written, Unchanged, NameTaken };
 // rights grants at each of the positions shown; a name without a row is left without one while
 // the password is empty and rights grants none of them, which is what a missing row shows.
 // asNew: the form holds a new user, so a row the name has (another station's, added since) is
-// left as it is (NameTaken). Decided and written under the save lock, in one transaction.
+// left as it is (NameTaken). asShown: the row as the form showed the user it saves (not for a new
+// user): a save that changes nothing of what was shown writes nothing (Unchanged), and one over a
+// row another station has changed, added or deleted since (its password field, or a right granted
+// at a position shown) writes nothing and is refused (ChangedElsewhere). Decided and written under
+// the save lock, in one transaction, from what is stored then.
 UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
-                    bool asNew = false);
+                    bool asNew = false, const UserStamp* asShown = nullptr);
 
 // Deletes the first user row of the name; false when there is none.
 bool DeleteUserRow(const QString& loginName);

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "core/loadsettings.h"
+#include "core/storedstamp.h"
 #include "db/database.h"
 #include "db/quoting.h"
 #include "shell/cfgkeys.h"
@@ -17,6 +18,7 @@
 #include "shell/menus.h"
 #include "shell/users.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
@@ -34,7 +36,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +46,10 @@
 using namespace core;
 
 using namespace shell;
+
+using testsupport::clickOn;
+using testsupport::retype;
+using testsupport::showActive;
 
 namespace {
 
@@ -239,6 +247,16 @@ protected:
     {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), b, b, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
+    }
+    // The tab of that caption clicked.
+    static void openTab(QWidget& d, const QString& caption)
+    {
+        auto* tabs = ctl<QTabWidget>(d, "sstCFG");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), caption);
     }
 
     std::unique_ptr<ui::ScriptedModals> modals;
@@ -896,6 +914,111 @@ TEST_P(CfgStoredDataBoth, EachCompanyBoxShowsWhatIsStored)
         EXPECT_EQ(text(d, field->control), c.shown);
         d.cmdSave_Click();
         EXPECT_EQ(changes(before, everything()), QStringList());
+    }
+}
+
+// Another station saves through its own dialog, on a connection of its own, while this dialog is
+// open; then this one's Save. What both changed (a setting, a company column, a VAT line, a payment
+// type) is refused with the question, writing nothing at all: Enter keeps what was typed, Yes
+// shows what is stored. What only the other station changed is kept, and this dialog's own
+// changes are stored with it.
+TEST_P(CfgStoredDataBoth, NoSaveWritesOverAnotherStationsChange)
+{
+    using Edit = std::function<void(frmCfg&)>;
+    const auto typed = [](const char* tab, const char* box, const char* text) -> Edit {
+        return [=](frmCfg& d) {
+            openTab(d, tab);
+            retype(ctl<QWidget>(d, box), text);
+        };
+    };
+    const auto both = [](Edit a, Edit b) -> Edit {
+        return [=](frmCfg& d) {
+            a(d);
+            b(d);
+        };
+    };
+    struct Case {
+        const char* name;
+        Edit there;
+        Edit here; // nothing for an unchanged Save
+        QString told; // "" when the save is stored
+        int answer;
+        QList<std::pair<QString, QString>> storedAfter; // a query's value after
+        std::pair<const char*, QString> shownAfter; // a box's text after a refusal
+    };
+    const QString custom = "SELECT Opts FROM Opts WHERE Stn = '#Global' AND Form = 'CustomLabel'";
+    const QString nominal = "SELECT Opts FROM Opts WHERE Stn = '#Global' AND Form = 'AcNomCode'";
+    const QString telephone = "SELECT Telephone FROM Comp";
+    const QString vat3 = "SELECT VATRate FROM VAT WHERE VATNo = 3";
+    const Case cases[] = {
+        {"a setting both changed, Enter", typed("Global", "txtGCustom", "Theirs 1"), typed("Global", "txtGCustom", "Mine 1"),
+         ChangedElsewhereMessage(QString("Custom Label")), ui::vbNo, {{custom, "Theirs 1"}}, {"txtGCustom", "Mine 1"}},
+        {"a setting both changed, Yes", typed("Global", "txtGCustom", "Theirs 2"), typed("Global", "txtGCustom", "Mine 2"),
+         ChangedElsewhereMessage(QString("Custom Label")), ui::vbYes, {{custom, "Theirs 2"}}, {"txtGCustom", "Theirs 2"}},
+        {"a company column both changed, Enter", typed("Company", "txtTelephone", "01632 960101"),
+         typed("Company", "txtTelephone", "01632 960202"), ChangedElsewhereMessage(QString("Telephone")), ui::vbNo,
+         {{telephone, "01632 960101"}, {"SELECT Opts FROM Opts WHERE Stn = '#Global' AND Form = 'CoTel'", "01632 960101"}},
+         {"txtTelephone", "01632 960202"}},
+        {"a VAT line both changed, Yes", typed("Lists", "txtVATRate3", "7"), typed("Lists", "txtVATRate3", "8"),
+         ChangedElsewhereMessage(QString("VAT line 3")), ui::vbYes, {{vat3, "7"}}, {"txtVATRate3", "7.00"}},
+        {"a payment type both changed, Enter", typed("Lists", "txtPType4", "On Account"), typed("Lists", "txtPType4", "Credit"),
+         ChangedElsewhereMessage(QString("Payment type 4")), ui::vbNo,
+         {{"SELECT [Desc] FROM PmtTypes WHERE PmtTypesNo = 4", "On Account"}}, {"txtPType4", "Credit"}},
+        {"two things both changed, Enter",
+         both(typed("Company", "txtTelephone", "01632 960303"), typed("Global", "txtGCustom", "Theirs 3")),
+         both(typed("Global", "txtGCustom", "Mine 3"), typed("Company", "txtTelephone", "01632 960404")),
+         ChangedElsewhereMessage(QStringList{"Telephone", "Custom Label"}), ui::vbNo,
+         {{telephone, "01632 960303"}, {custom, "Theirs 3"}}, {"txtGCustom", "Mine 3"}},
+        {"a setting there, another here", typed("Global", "txtGCustom", "Theirs 4"), typed("Global", "txtGNomCode", "4010"), "", 0,
+         {{custom, "Theirs 4"}, {nominal, "4010"}}, {}},
+        {"the transfer ID there, the telephone here", typed("Company", "txtCWSTId", "WTS/NB/0002"),
+         typed("Company", "txtTelephone", "01632 960505"), "", 0,
+         {{"SELECT WTxfrID FROM Comp", "WTS/NB/0002"},
+          {"SELECT Opts FROM Opts WHERE Stn = '#Global' AND Form = 'WTxfrID'", "WTS/NB/0002"},
+          {telephone, "01632 960505"}},
+         {}},
+        {"a VAT line there, another here", typed("Lists", "txtVATRate3", "6"), typed("Lists", "txtVATRate4", "9"), "", 0,
+         {{vat3, "6"}, {"SELECT VATRate FROM VAT WHERE VATNo = 4", "9"}}, {}},
+        {"a setting there, nothing here", typed("Global", "txtGCustom", "Theirs 5"), {}, "", 0, {{custom, "Theirs 5"}}, {}},
+    };
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const QString self = gStationID;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmCfg d;
+        showActive(&d);
+        {
+            std::swap(gDB, station2);
+            gStationID = "STN2";
+            frmCfg theirs;
+            showActive(&theirs);
+            c.there(theirs);
+            clickOn(ctl<QPushButton>(theirs, "cmdSave"));
+            EXPECT_EQ(theirs.result(), QDialog::Accepted);
+            std::swap(gDB, station2);
+            gStationID = self;
+        }
+        showActive(&d);
+        if (c.here)
+            c.here(d);
+        const QStringList before = everything();
+        ui::ScriptedModals boxes;
+        if (!c.told.isEmpty())
+            boxes.expectMsg(c.told, c.answer, "Corvane: System Configuration", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        clickOn(ctl<QPushButton>(d, "cmdSave"));
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        for (const auto& [sql, want] : c.storedAfter)
+            EXPECT_EQ(value(sql), want) << sql.toStdString();
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            if (!c.here) {
+                EXPECT_EQ(changes(before, everything()), QStringList());
+            }
+        } else {
+            EXPECT_EQ(changes(before, everything()), QStringList());
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(text(d, c.shownAfter.first), c.shownAfter.second);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/scramble.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "db/database.h"
 #include "shell/frmUsers.h"
 #include "shell/menus.h"
@@ -964,6 +965,98 @@ TEST_P(UsersDrivenBoth, ANewUsersNameTakenMeanwhileIsRefused)
     EXPECT_TRUE(CheckUserPassword("CARL", "other1"));
     EXPECT_EQ(rightsOf("CARL"), QList<int>());
     EXPECT_EQ(f->tickedPositions(), QList<int>{line5});
+}
+
+// Two stations show ALICE; the other station saves her first, through its own form on its own
+// connection; then this station, shown before that save, saves what it ticked. Her row changed
+// there (a right unticked, a new password, the user deleted) is never written over: the save is
+// refused with the question, Enter keeps this station's ticks and stores nothing, Yes shows her as
+// stored; a Save with nothing ticked here writes nothing. Another user saved there is no change to
+// her, and her save is stored.
+TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
+{
+    const QList<int> lines = frmUsers().linePositions();
+    const QString told = ChangedElsewhereMessage(QStringLiteral("User ALICE"));
+    constexpr int kStaleFlags = ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2;
+    const auto save = [](frmUsers&) { pressKey(Qt::Key_S, Qt::AltModifier); };
+    const auto untickFirst = [&](frmUsers& theirs) {
+        toggleLine(theirs, 0);
+        save(theirs);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmUsers& theirs)> there; // on ALICE as shown there
+        bool ticked; // a line ticked here before Save
+        int answer; // to the question here; 0: no question
+        QList<int> shownAfter; // the lines ticked here after
+        QList<int> storedAfter; // ALICE's rights after ({-1}: no row)
+        const char* password; // ALICE's password after
+    };
+    const Case cases[] = {
+        {"a right unticked there, Enter", untickFirst, true, ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[1]}, "alice1"},
+        {"a right unticked there, Yes", untickFirst, true, ui::vbYes, {lines[1]}, {lines[1]}, "alice1"},
+        {"a right unticked there, nothing ticked here", untickFirst, false, 0, {}, {lines[1]}, "alice1"},
+        {"a new password there, Enter",
+         [&](frmUsers& theirs) {
+             focusOn(theirs.txtPwd);
+             typeKeys("theirs2");
+             save(theirs);
+         },
+         true, ui::vbNo, {lines[0], lines[1], lines[5]}, {lines[0], lines[1]}, "theirs2"},
+        {"deleted there, Yes",
+         [](frmUsers&) {
+             ui::ScriptedModals boxes;
+             boxes.expectMsg("OK to Remove User: ALICE ?", ui::vbYes, "Corvane: Delete User Access Rights");
+             pressKey(Qt::Key_D, Qt::AltModifier);
+             EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+         },
+         true, ui::vbYes, {}, {-1}, ""},
+        {"another user saved there",
+         [&](frmUsers& theirs) {
+             pickFromList(theirs.cboLogName, theirs.cboLogName->findText("BOB"));
+             toggleLine(theirs, 5);
+             save(theirs);
+         },
+         true, 0, {}, {lines[0], lines[1], lines[5]}, "alice1"},
+    };
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const auto atStation2 = [&](const std::function<void()>& act) {
+        std::swap(gDB, station2);
+        gStationID = "STN2";
+        act();
+        std::swap(gDB, station2);
+        gStationID = "STN1";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAlice();
+        WriteUser("BOB", "", MakeRightsString(lines.constLast(), {lines[2]}), lines);
+        std::unique_ptr<frmUsers> theirs;
+        atStation2([&] { theirs = withAlice(); });
+        auto f = withAlice();
+        atStation2([&] {
+            showActive(theirs.get());
+            c.there(*theirs);
+            theirs.reset();
+        });
+        showActive(f.get());
+        if (c.ticked)
+            toggleLine(*f, 5);
+        const QStringList before = stored();
+        ui::ScriptedModals boxes;
+        if (c.answer)
+            boxes.expectMsg(told, c.answer, kUsersTitle, kStaleFlags);
+        clickOn(f->cmdUserSave);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        if (c.answer || !c.ticked) {
+            EXPECT_EQ(stored(), before);
+        }
+        EXPECT_EQ(f->tickedPositions(), c.shownAfter);
+        EXPECT_EQ(rightsOf("ALICE"), c.storedAfter);
+        if (*c.password) {
+            EXPECT_TRUE(CheckUserPassword("ALICE", c.password));
+        }
+    }
 }
 
 // A new user's name typed and passed by Tab, a line ticked, then a stored user's name entered and
