@@ -70,7 +70,7 @@ OptRow optRow(db::Database& d, const QString& station, const QString& key)
     return {true, (*row).Text(QStringLiteral("Opts"))};
 }
 
-// A key as another station's change to it is named: by the part of the screen it is set in.
+// A key as another station's change to it is named: by the heading it is set under on the screen.
 QString settingName(const QString& key)
 {
     if (key == QLatin1String(kPrintMode))
