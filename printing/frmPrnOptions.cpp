@@ -5,6 +5,8 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/loadsettings.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "report/report.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
@@ -328,7 +330,12 @@ void frmPrnOptions::load()
         ui::Connect(b, &QLineEdit::textChanged, this, [b] { fitPathBox(b); });
         ui::Connect(b, &QLineEdit::editingFinished, this, [b] { fitPathBox(b); });
     }
-    showOptions(ReadPrintOptions(*gDB, gStationID));
+    showStored();
+}
+
+void frmPrnOptions::showStored()
+{
+    showOptions(ReadPrintOptions(*gDB, gStationID, &m_read));
     EnablePrintModeControls();
 }
 
@@ -476,9 +483,14 @@ void frmPrnOptions::cmdSave_Click()
     QString fault;
     // A ";" would shift every later field of its record: such a value is refused, not stored.
     bool changed = false;
-    if (!SavePrintOptions(*gDB, gStationID, Values(), &fault, &changed)) {
+    QStringList changedElsewhere;
+    if (!SavePrintOptions(*gDB, gStationID, m_read, Values(), &fault, &changed, &changedElsewhere)) {
         wait.restore();
-        ui::MsgBox(fault, ui::vbExclamation, MakeCaption(QStringLiteral("Printing Options")));
+        const QString title = MakeCaption(QStringLiteral("Printing Options"));
+        if (changedElsewhere.isEmpty())
+            ui::MsgBox(fault, ui::vbExclamation, title);
+        else if (TakeStored(ChangedElsewhereMessage(changedElsewhere), title))
+            showStored(); // else nothing was written and the typing stays
         return;
     }
     // The settings held in memory are read again only when the save changed them.

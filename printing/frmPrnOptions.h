@@ -1,6 +1,7 @@
 // Printing Options: the station's print mode and the settings of all three modes for delivery
 // and collection notes, and those of weighbridge tickets. It shows the station's records
-// (ReadPrintOptions) and Save writes them back (SavePrintOptions); a value that cannot be
+// (ReadPrintOptions) and Save writes back those that differ from what was read
+// (SavePrintOptions), never over another station's change since; a value that cannot be
 // stored is told and nothing is written. A file picked under the program folder is kept
 // relative to it. A modal dialog owned by the main window, opened
 // through the manager gate "PrnOpt".
@@ -30,8 +31,8 @@ public:
 
     // What the controls hold, as typed.
     PrintOptions Values() const;
-    // Writes them for the station and closes; a value that cannot be stored is told instead and
-    // the dialog stays open.
+    // Writes them for the station and closes; a value that cannot be stored, or a setting another
+    // station changed since it was read, is told instead and the dialog stays open.
     void cmdSave_Click();
     void EnablePrintModeControls();
 
@@ -111,6 +112,10 @@ private:
     void load();
     void wireBrowseButtons();
     void showOptions(const PrintOptions& o);
+    // Shows the station's stored options, and remembers them as read.
+    void showStored();
+
+    PrintRowsRead m_read; // the station's rows the screen was shown from
 };
 
 } // namespace printing

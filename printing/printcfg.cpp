@@ -2,10 +2,12 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "sys/paths.h"
 
 #include <QDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -52,6 +54,38 @@ std::vector<std::pair<QString, const QString*>> recordValues(const PrintOptions&
 
 // PrintMode, the six note records and PrnTipCfg: the first keys ComposePrintKeys gives.
 constexpr int kRecordKeys = 8;
+
+// The row of (station, key): whether there is one, and its text (nullopt for a Null).
+struct OptRow {
+    bool exists = false;
+    std::optional<QString> text;
+};
+OptRow optRow(db::Database& d, const QString& station, const QString& key)
+{
+    const auto row = d.Row(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?"), {station, key});
+    if (!row)
+        return {};
+    if ((*row)[QStringLiteral("Opts")].isNull())
+        return {true, std::nullopt};
+    return {true, (*row).Text(QStringLiteral("Opts"))};
+}
+
+// A key as another station's change to it is named: by the heading it is set under on the screen.
+QString settingName(const QString& key)
+{
+    if (key == QLatin1String(kPrintMode))
+        return QStringLiteral("The print mode");
+    if (key == QLatin1String(kPrnTipCfg))
+        return QStringLiteral("Tipping");
+    if (key == QLatin1String("PrintCaps"))
+        return QStringLiteral("CAPS");
+    if (key == QLatin1String("PageEject"))
+        return QStringLiteral("Page Eject");
+    if (key.startsWith(QLatin1String("PrnDel")) || key == QLatin1String("DelNo") || key == QLatin1String("PrDel") ||
+        key == QLatin1String("DComand"))
+        return QStringLiteral("Delivery Tickets");
+    return QStringLiteral("Collection Notes");
+}
 
 bool optionsStorable(const PrintOptions& o, QString* error)
 {
@@ -255,37 +289,63 @@ PrintOptions readOptions(const std::function<QString(const QString& key)>& read)
 
 } // namespace
 
-bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error, bool* changed)
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintRowsRead& read, const PrintOptions& o, QString* error,
+                      bool* changed, QStringList* changedElsewhere)
 {
     if (changed)
         *changed = false;
+    if (changedElsewhere)
+        changedElsewhere->clear();
     if (!optionsStorable(o, error))
         return false;
     const auto values = ComposePrintKeys(o);
-    // A row is unchanged only when it is stored and holds the value: a missing row, or the empty
-    // one a first read makes, is written even where the screen shows it as the save composes it.
-    auto stored = [&](const QString& stn, const QString& key) -> std::optional<QString> {
-        const auto row = d.Row(QStringLiteral("SELECT Opts FROM Opts WHERE Stn = ? AND Form = ?"), {stn, key});
-        if (!row || (*row)[QStringLiteral("Opts")].isNull())
-            return std::nullopt;
-        return (*row).Text(QStringLiteral("Opts"));
-    };
-    db::Transaction tx(d);
+    std::vector<core::ReadBack> items;
     for (size_t i = 0; i < values.size(); ++i) {
-        const auto& [key, value] = values[i];
-        QStringList rows{station};
-        if (int(i) < kRecordKeys)
-            rows << QStringLiteral("#");
-        for (const QString& stn : rows) {
-            if (stored(stn, key) == value)
-                continue;
-            core::SetOpt(d, stn, key, value);
-            if (changed)
-                *changed = true;
-        }
+        const QString key = values[i].first;
+        const QString value = values[i].second;
+        std::optional<QString> asRead;
+        for (const auto& [readKey, text] : read)
+            if (readKey == key)
+                asRead = text;
+        // A row that held the value when it was read is not written: nothing of it was changed
+        // here. A missing row, or the empty one a first read makes, is written even where the
+        // screen shows it as the save composes it.
+        if (asRead == value)
+            continue;
+        items.push_back({settingName(key), asRead.value_or(QString()),
+                         [&d, station, key] { return optRow(d, station, key).text.value_or(QString()); },
+                         [&d, station, key, value] { core::SetOpt(d, station, key, value); }});
     }
-    tx.Commit();
+    // A new station starts from the set-up saved last: the station's mode and records as they
+    // are now stored go to the "#" rows, in the same transaction.
+    const auto setUpSavedLast = [&] {
+        for (int i = 0; i < kRecordKeys; ++i) {
+            const QString& key = values[size_t(i)].first;
+            const std::optional<QString> own = optRow(d, station, key).text;
+            if (own && optRow(d, QStringLiteral("#"), key).text != own)
+                core::SetOpt(d, QStringLiteral("#"), key, *own);
+        }
+    };
+    if (items.empty())
+        return true;
+    QStringList stale = core::WriteUnlessChanged(d, station, items, setUpSavedLast);
+    if (!stale.isEmpty()) {
+        stale.removeDuplicates();
+        if (changedElsewhere)
+            *changedElsewhere = stale;
+        return false;
+    }
+    if (changed)
+        *changed = true;
     return true;
+}
+
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error, bool* changed)
+{
+    PrintRowsRead rows;
+    for (const auto& [key, value] : ComposePrintKeys(o))
+        rows.push_back({key, optRow(d, station, key).text});
+    return SavePrintOptions(d, station, rows, o, error, changed);
 }
 
 bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error)
@@ -299,9 +359,30 @@ bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error)
     return true;
 }
 
-PrintOptions ReadPrintOptions(db::Database& d, const QString& station)
+PrintOptions ReadPrintOptions(db::Database& d, const QString& station, PrintRowsRead* rows)
 {
-    return readOptions([&](const QString& key) { return core::GetOpt(d, station, key); });
+    // Each key is read once, from the station's row (made from "#" where it has none, as GetOpt
+    // makes it), and that read is the one a save compares with.
+    std::vector<std::pair<QString, std::optional<QString>>> shown;
+    const PrintOptions o = readOptions([&](const QString& key) {
+        OptRow row = optRow(d, station, key);
+        if (!row.exists) {
+            core::GetOpt(d, station, key);
+            row = optRow(d, station, key);
+        }
+        shown.push_back({key, row.text});
+        return row.text.value_or(QString());
+    });
+    if (rows) {
+        // The keys a save writes that the screen does not show (the companion keys) as they
+        // stand, without a row made.
+        rows->clear();
+        for (const auto& [key, value] : ComposePrintKeys(o)) {
+            auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& r) { return r.first == key; });
+            rows->push_back({key, it != shown.end() ? it->second : optRow(d, station, key).text});
+        }
+    }
+    return o;
 }
 
 } // namespace printing

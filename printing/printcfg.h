@@ -7,7 +7,8 @@
 //
 // A station's save writes that station's rows and, for the mode and the records, the "#" rows
 // too, so a station that has never read a key starts from the set-up saved last; a value the
-// station already reads is not written again. The companion keys go to the station's rows only.
+// station read as it is saved is not written again, and none over another station's change
+// since it was read. The companion keys go to the station's rows only.
 //
 // A file or program named in a record may be relative to the program folder (as the shipped
 // set-up is), so a copied or moved program folder prints into itself; readers resolve it with
@@ -16,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,12 +143,23 @@ std::vector<std::pair<QString, QString>> ComposePrintKeys(const PrintOptions& o)
 // ";" (or a mode other than W, T, S).
 QString CheckPrintOptions(const PrintOptions& o);
 
-// Writes each key whose value differs from the one the options the station reads now give (read
-// as ReadPrintOptions reads them, its own rows else the "#" rows, without adding a row) into the
-// station's row of company d, and PrintMode or a record so changed into the "#" row as well, in
-// one transaction: the options saved as the screen showed them write nothing. *changed (when
-// given) says whether anything was written. When CheckPrintOptions finds a fault nothing is
-// written, false is returned and *error (when given) holds its message.
+// The station's own row of each key a save writes (ComposePrintKeys' keys, in its order) as a
+// screen read it: nullopt where the station had none, or a Null.
+using PrintRowsRead = std::vector<std::pair<QString, std::optional<QString>>>;
+
+// Writes each key whose station row, as read, does not hold the value o gives (a row the station
+// had none of, or a Null, included: a station's first save stores what its screen shows) into
+// the station's row of company d; a key whose row held the value is not written at all, so the
+// options saved as the screen read them write nothing. A save that writes makes the station's
+// mode and records, as then stored, the "#" rows' (the set-up saved last). All under the save
+// lock, in one transaction, and only while each row to write is still as read: when another
+// station has changed one since, nothing is written, false is returned and *changedElsewhere
+// (when given) names the settings ("Tipping"). *changed (when given) says whether anything was
+// written. When CheckPrintOptions finds a fault nothing is written, false is returned and *error
+// (when given) holds its message.
+bool SavePrintOptions(db::Database& d, const QString& station, const PrintRowsRead& read, const PrintOptions& o,
+                      QString* error = nullptr, bool* changed = nullptr, QStringList* changedElsewhere = nullptr);
+// The same over the station's rows as they stand now, for a caller that read none.
 bool SavePrintOptions(db::Database& d, const QString& station, const PrintOptions& o, QString* error = nullptr,
                       bool* changed = nullptr);
 // Writes every key into the "#" rows: the configuration a station starts from (the companion
@@ -156,7 +169,8 @@ bool SavePrintDefaults(db::Database& d, const PrintOptions& o, QString* error = 
 
 // The options as the screen shows them from the station's stored records: the fields each mode
 // reads back, the flags from PrnDelCfg3 (on only when exactly "Y"), the counts from DelNo and
-// ColNo, and the mode "T", "S", or "W" for any other value.
-PrintOptions ReadPrintOptions(db::Database& d, const QString& station);
+// ColNo, and the mode "T", "S", or "W" for any other value. With rows, the station's rows they
+// were read from, as a save is given them.
+PrintOptions ReadPrintOptions(db::Database& d, const QString& station, PrintRowsRead* rows = nullptr);
 
 } // namespace printing

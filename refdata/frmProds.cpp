@@ -4,8 +4,9 @@
 #include "core/formkit.h"
 #include "core/recordform.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
-#include "db/transaction.h"
 #include "refdata/listforms.h"
 #include "refdata/refrecords.h"
 #include "refdata/vat.h"
@@ -26,6 +27,14 @@ using namespace core;
 
 namespace refdata {
 
+namespace {
+
+const QString kByID = QStringLiteral("SELECT * FROM Prods WHERE ID = ?");
+
+QString lineCode(int i) { return i < 9 ? QString::number(i + 1) : QStringLiteral("A"); }
+
+} // namespace
+
 frmProds::frmProds(QWidget* owner) : QDialog(owner)
 {
     auto* grid = new QGridLayout;
@@ -33,8 +42,7 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
     grid->addWidget(new QLabel(QStringLiteral("Cost Price"), this), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("VAT Cd"), this), 0, 3);
     for (int i = 0; i < kLines; ++i) {
-        const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
-        grid->addWidget(MakeLabel(this, code + QStringLiteral(":")), i + 1, 0);
+        grid->addWidget(MakeLabel(this, lineCode(i) + QStringLiteral(":")), i + 1, 0);
         txtDesc[i] = MakeTextBox(this, QStringLiteral("txtDesc_%1").arg(i), 50);
         txtDesc[i]->setMinimumWidth(ui::TwipsToPixels(4600));
         txtCost[i] = MakeNumberBox(this, QStringLiteral("txtCost_%1").arg(i));
@@ -72,17 +80,35 @@ frmProds::frmProds(QWidget* owner) : QDialog(owner)
         c->setCurrentIndex(-1);
     }
     for (int i = 0; i < kLines; ++i) {
-        const QString code = i < 9 ? QString::number(i + 1) : QStringLiteral("A");
-        m_lines[size_t(i)] = std::make_unique<core::RecordForm<Product>>(this, ProductColumns(), FormLine{i, code});
+        m_lines[size_t(i)] = std::make_unique<core::RecordForm<Product>>(this, ProductColumns(), FormLine{i, lineCode(i)});
         m_lines[size_t(i)]->LimitToColumns(*gDB, QStringLiteral("Prods"));
     }
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
-    for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext())
-        m_lines[size_t(i)]->Show(ReadRecord(*rs, ProductColumns()));
+    showStored();
 
     ui::Connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
+}
+
+void frmProds::showStored()
+{
+    // Each line is stamped from the very read it shows, so a save can tell another station's
+    // change to its product since.
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
+    for (int i = 0; i < kLines; ++i) {
+        ReadLine& read = m_read[size_t(i)];
+        read = {};
+        if (rs->Eof()) {
+            m_lines[size_t(i)]->Show(Product{});
+        } else {
+            const Product product = ReadRecord(*rs, ProductColumns());
+            m_lines[size_t(i)]->Show(product);
+            read.id = product.id;
+            read.stamp = RowStamp(*rs);
+            rs->MoveNext();
+        }
+        read.values = m_lines[size_t(i)]->Values();
+    }
 }
 
 void frmProds::save()
@@ -90,17 +116,32 @@ void frmProds::save()
     for (const auto& line : m_lines)
         if (!line->Check(QStringLiteral("Common Products List")))
             return;
-    // The ten lines are one list: all of it is stored or none.
-    db::Transaction tx(*gDB);
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Prods ORDER BY ID"));
-    for (int i = 0; i < kLines && !rs->Eof(); ++i, rs->MoveNext()) {
-        Product product = ReadRecord(*rs, ProductColumns());
-        m_lines[size_t(i)]->Read(product);
-        rs->Edit();
-        WriteRecord(*rs, product, ProductColumns());
-        rs->Update();
+    // Only the lines changed here are written, all of them or none, and none over another
+    // station's change to its product since it was read.
+    std::vector<ReadBack> changed;
+    for (int i = 0; i < kLines; ++i) {
+        const ReadLine& read = m_read[size_t(i)];
+        const RecordForm<Product>& line = *m_lines[size_t(i)];
+        if (!read.id || line.Values() == read.values)
+            continue;
+        const int id = *read.id;
+        changed.push_back({QStringLiteral("Product ") + lineCode(i), read.stamp,
+                           [id] { return StoredStamp(*gDB, {kByID}, {vb::Variant(id)}); },
+                           [&line, id] {
+                               auto rs = gDB->OpenRecordset(kByID, {vb::Variant(id)});
+                               Product product = ReadRecord(*rs, ProductColumns());
+                               line.Read(product);
+                               rs->Edit();
+                               WriteRecord(*rs, product, ProductColumns());
+                               rs->Update();
+                           }});
     }
-    tx.Commit();
+    const QStringList stale = WriteUnlessChanged(*gDB, gStationID, changed);
+    if (!stale.isEmpty()) {
+        if (TakeStored(ChangedElsewhereMessage(stale), AppTitle() + QStringLiteral(": Common Products List")))
+            showStored();
+        return;
+    }
     accept();
 }
 

@@ -2,8 +2,10 @@
 
 #include "core/passwords.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "db/transaction.h"
 #include "vb/vb.h"
 
 #include <QStringList>
@@ -68,10 +70,20 @@ QString ComposeButtonDef(const ButtonDef& d)
 std::vector<ButtonDef> ReadButtonDefs(db::Database& d, int count)
 {
     std::vector<ButtonDef> defs;
-    for (int i = 0; i < count && i < kButtonCount; ++i)
-        defs.push_back(ParseButtonDef(core::GetOpt(d, kGlobal, ButtonDefKey(i))));
+    for (const QString& text : ReadButtonDefTexts(d, count))
+        defs.push_back(ParseButtonDef(text));
     return defs;
 }
+
+std::vector<QString> ReadButtonDefTexts(db::Database& d, int count)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < count && i < kButtonCount; ++i)
+        texts.push_back(core::GetOpt(d, kGlobal, ButtonDefKey(i)));
+    return texts;
+}
+
+QString ButtonDefName(int index) { return QStringLiteral("Button B%1").arg(index + 1); }
 
 QString CheckButtonDefs(const std::vector<ButtonDef>& defs)
 {
@@ -88,24 +100,41 @@ QString CheckButtonDefs(const std::vector<ButtonDef>& defs)
     return QString();
 }
 
-bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString* error)
+bool SaveButtonDefs(db::Database& d, const QString& station, const std::vector<ButtonDefOnScreen>& tabs, QString* error,
+                    QStringList* changedElsewhere)
 {
+    if (error)
+        error->clear();
+    if (changedElsewhere)
+        changedElsewhere->clear();
+    // What each tab stores: the definition as read where the tab is unchanged, which is never
+    // written; a new password is hashed here, before the save lock is taken.
+    std::vector<ButtonDef> defs;
+    std::vector<core::ReadBack> changed;
+    for (size_t i = 0; i < tabs.size() && i < size_t(kButtonCount); ++i) {
+        const ButtonDefOnScreen& tab = tabs[i];
+        const ButtonDef read = ParseButtonDef(tab.read);
+        if (tab.shown == read) {
+            defs.push_back(read);
+            continue;
+        }
+        ButtonDef def = tab.shown;
+        def.password = PasswordToStore(read.password, tab.shown.password);
+        defs.push_back(def);
+        const QString key = ButtonDefKey(int(i));
+        changed.push_back({ButtonDefName(int(i)), tab.read, [&d, key] { return core::GetOptFrom(d, kGlobal, key); },
+                           [&d, key, def] { core::SetOpt(d, kGlobal, key, ComposeButtonDef(def)); }});
+    }
     const QString fault = CheckButtonDefs(defs);
     if (!fault.isEmpty()) {
         if (error)
             *error = fault;
         return false;
     }
-    db::Transaction tx(d);
-    for (size_t i = 0; i < defs.size() && i < size_t(kButtonCount); ++i) {
-        const QString key = ButtonDefKey(int(i));
-        // A definition that reads as the one stored stays as it is stored, in whatever form.
-        if (ParseButtonDef(core::GetOptFrom(d, kGlobal, key)) == defs[i])
-            continue;
-        core::SetOpt(d, kGlobal, key, ComposeButtonDef(defs[i]));
-    }
-    tx.Commit();
-    return true;
+    const QStringList stale = core::WriteUnlessChanged(d, station, changed);
+    if (changedElsewhere)
+        *changedElsewhere = stale;
+    return stale.isEmpty();
 }
 
 QString PasswordToStore(const QString& storedField, const QString& boxText)

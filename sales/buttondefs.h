@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -48,15 +49,33 @@ QString ComposeButtonDef(const ButtonDef& def);
 // row is made from "#", as GetOpt does). The sales order form reads all eight, the free-text
 // order form seven.
 std::vector<ButtonDef> ReadButtonDefs(db::Database& d, int count = kButtonCount);
+// The same definitions as stored texts (ParseButtonDef reads each): what the configuration shows
+// them from.
+std::vector<QString> ReadButtonDefTexts(db::Database& d, int count = kButtonCount);
+
+// A button as another station's change to it is named: "Button B1" for button 0, as its tab.
+QString ButtonDefName(int index);
 
 // "" when every definition can be stored; otherwise the message naming the first caption that
 // holds a ";" (which would shift the fields behind it).
 QString CheckButtonDefs(const std::vector<ButtonDef>& defs);
-// Writes the definitions (at most eight) into the "#Global" rows, in one transaction; never the
-// "#" rows. A definition that reads as its stored row already does is not written, so a save
-// with nothing changed leaves the settings as they were. False, with nothing written and
-// *error set, when CheckButtonDefs finds a fault.
-bool SaveButtonDefs(db::Database& d, const std::vector<ButtonDef>& defs, QString* error = nullptr);
+
+// One tab of the configuration: the stored text it was shown from, and what it holds now, the
+// password as its box holds it.
+struct ButtonDefOnScreen {
+    QString read;
+    ButtonDef shown;
+};
+
+// Writes the definitions of the tabs (at most eight) changed since they were read into the
+// "#Global" rows, never the "#" rows; a tab unchanged is not written, so a save with nothing
+// changed leaves the settings as they were. A password box left as read keeps the stored
+// field, anything else is stored by PasswordToStore. All under the save lock, in one
+// transaction, and only while each row to write still holds the text its tab was read from.
+// False, with nothing written: when CheckButtonDefs finds a fault (*error set), or when another
+// station changed a definition to write since it was read (*changedElsewhere names the buttons).
+bool SaveButtonDefs(db::Database& d, const QString& station, const std::vector<ButtonDefOnScreen>& tabs,
+                    QString* error = nullptr, QStringList* changedElsewhere = nullptr);
 
 // The password field to store for what the configuration's password box holds: the stored
 // field itself when the box still shows it (a hash stays, clear text becomes its hash), ""

@@ -3,6 +3,8 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace core;
 
@@ -97,13 +101,18 @@ void frmButtons::Form_Load()
 {
     SetHelpTopic(QStringLiteral("frmButtons"));
     setWindowTitle(MakeCaption(QStringLiteral("Configuration: Sales Order Buttons"), true));
-    const std::vector<ButtonDef> defs = ReadButtonDefs(*core::gDB, kButtonCount);
+    showStored();
+}
+
+void frmButtons::showStored()
+{
+    const std::vector<QString> texts = ReadButtonDefTexts(*core::gDB, kButtonCount);
     for (int i = 0; i < kButtonCount; ++i) {
-        const ButtonDef& d = defs[size_t(i)];
         const auto k = size_t(i);
+        m_read[k] = texts[k];
+        const ButtonDef d = ParseButtonDef(texts[k]);
         txtCaption[k]->setText(d.caption);
         txtPwd[k]->setText(d.password);
-        m_loadedPassword[k] = d.password;
         chkClose[k]->setChecked(d.close);
         chkCancel[k]->setChecked(d.clearForm);
         chkSave[k]->setChecked(d.save);
@@ -112,17 +121,18 @@ void frmButtons::Form_Load()
         chkPTxfr[k]->setChecked(d.printExchange);
         chkClr[k]->setChecked(d.clearTicket);
     }
-    cmdPvue->setText(defs[0].caption.trimmed());
+    // The preview shows the caption of the tab in front (button 0's when the dialog opens).
+    cmdPvue->setText(ParseButtonDef(texts[size_t(std::clamp(sstCFG->currentIndex(), 0, kButtonCount - 1))]).caption.trimmed());
 }
 
-std::vector<ButtonDef> frmButtons::Definitions() const
+std::vector<ButtonDefOnScreen> frmButtons::Tabs() const
 {
-    std::vector<ButtonDef> defs;
+    std::vector<ButtonDefOnScreen> tabs;
     for (int i = 0; i < kButtonCount; ++i) {
         const auto k = size_t(i);
         ButtonDef d;
         d.caption = txtCaption[k]->text();
-        d.password = PasswordToStore(m_loadedPassword[k], txtPwd[k]->text());
+        d.password = txtPwd[k]->text();
         d.close = chkClose[k]->isChecked();
         d.clearForm = chkCancel[k]->isChecked();
         d.save = chkSave[k]->isChecked();
@@ -130,21 +140,29 @@ std::vector<ButtonDef> frmButtons::Definitions() const
         d.printCollection = chkPCol[k]->isChecked();
         d.printExchange = chkPTxfr[k]->isChecked();
         d.clearTicket = chkClr[k]->isChecked();
-        defs.push_back(d);
+        tabs.push_back({m_read[k], d});
     }
-    return defs;
+    return tabs;
 }
 
 void frmButtons::cmdSave_Click()
 {
-    std::vector<ButtonDef> defs;
+    const QString title = MakeCaption(QStringLiteral("Configuration: Sales Order Buttons"), true);
+    QString error;
+    QStringList changedElsewhere;
+    bool saved = false;
     {
         ui::WaitCursor wait; // hashing a new password takes a moment
-        defs = Definitions();
+        saved = SaveButtonDefs(*core::gDB, core::gStationID, Tabs(), &error, &changedElsewhere);
     }
-    QString error;
-    if (!SaveButtonDefs(*core::gDB, defs, &error)) {
-        ui::MsgBox(error, ui::vbExclamation, MakeCaption(QStringLiteral("Configuration: Sales Order Buttons"), true));
+    if (!changedElsewhere.isEmpty()) {
+        // Nothing was written: the typing stays unless the user takes the stored definitions.
+        if (core::TakeStored(core::ChangedElsewhereMessage(changedElsewhere), title))
+            showStored();
+        return;
+    }
+    if (!saved) {
+        ui::MsgBox(error, ui::vbExclamation, title);
         return;
     }
     accept();

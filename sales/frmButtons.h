@@ -1,8 +1,9 @@
 // "Configuration: Sales Order Buttons": the eight button definitions of the order forms, one
 // tab each ("B1" edits button 0 ... "B8" button 7): caption, password (a masked box) and the
-// seven actions. "Sa&ve" writes the changed "#Global" definitions at once; "C&lose" discards the
-// edits. A password box left as loaded keeps the stored password; emptied, the button has none;
-// anything typed is stored as its hash.
+// seven actions. "Sa&ve" writes the definitions changed since they were read, never over
+// another station's change to the same button since; "C&lose" discards the edits. A password
+// box left as loaded keeps the stored password; emptied, the button has none; anything typed is
+// stored as its hash.
 #pragma once
 
 #include "sales/buttondefs.h"
@@ -40,14 +41,17 @@ public:
     void cmdSave_Click();
     void cmdClose_Click();
     void sstCFG_Click();
-    // What the tabs hold, as definitions to store (passwords as they will be stored).
-    std::vector<ButtonDef> Definitions() const;
+    // What the tabs hold, each with the stored text it was shown from.
+    std::vector<ButtonDefOnScreen> Tabs() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::array<QString, kButtonCount> m_loadedPassword; // the stored password fields
+    // Shows the stored definitions, and remembers them as read.
+    void showStored();
+
+    std::array<QString, kButtonCount> m_read; // the stored texts the tabs were shown from
 };
 
 // Shows the dialog modally over the main window.

@@ -7,8 +7,11 @@
 
 #include "core/formkit.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
+#include "db/db.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <memory>
 
 using namespace printing;
 
@@ -49,6 +54,38 @@ protected:
         return out;
     }
     static QList<QWidget*> frameControls(QGroupBox* frame) { return frame->findChildren<QWidget*>(); }
+
+    // A station's options as its first Save leaves them: text templates, two of them named,
+    // capitals, a weighbridge ticket template and output file; saved through d for station.
+    static void setUpStation(db::Database& d, const QString& station)
+    {
+        PrintOptions o = ReadPrintOptions(d, station);
+        o.mode = QStringLiteral("T");
+        o.delivery.textTemplate = QStringLiteral("Layouts/Delivery.lyt");
+        o.collection.textTemplate = QStringLiteral("Layouts/Collection.lyt");
+        o.delivery.count = o.collection.count = QStringLiteral("1");
+        o.capitals = true;
+        o.tip.templateIn = QStringLiteral("Layouts/TipIn.lyt");
+        o.tip.outputFile = QStringLiteral("/t/tip.txt");
+        QString error;
+        ASSERT_TRUE(SavePrintOptions(d, station, o, &error)) << error.toStdString();
+    }
+    // Another station changes its weighbridge ticket's output file, through its own connection
+    // and the options' own save.
+    static void changeTipFileThere(db::Database& d, const QString& station, const QString& file)
+    {
+        PrintOptions o = ReadPrintOptions(d, station);
+        o.tip.outputFile = file;
+        QString error;
+        ASSERT_TRUE(SavePrintOptions(d, station, o, &error)) << error.toStdString();
+    }
+    // Every settings row of the stations (not the "#" rows) but the ones of a key.
+    QString stationOptsBut(const QString& key)
+    {
+        QStringList lines = allOpts().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([&](const QString& l) { return l.startsWith(QLatin1String("#|")) || l.section(QLatin1Char('|'), 1, 1) == key; });
+        return lines.join(QLatin1Char('\n'));
+    }
 };
 
 using PrnOptionsTestBoth = testsupport::OnBothBackends<PrnOptionsTest>;
@@ -302,6 +339,123 @@ TEST_P(PrnOptionsTestBoth, CancelAndBrowsing)
     f.cmdCancel->click();
     EXPECT_EQ(f.result(), int(QDialog::Rejected));
     EXPECT_EQ(allOpts(), before);
+}
+
+// After this screen read the station's options, another station changes its weighbridge
+// ticket's output file: another session of this station (its rows, and the "#" rows as the
+// set-up saved last), or another station (its own rows and the "#" rows). Saved here with
+// nothing typed, nothing is written. Saved with a collection template typed, that template is
+// written and the other station's change stays in its rows; this station's set-up, as now
+// stored, becomes the set-up saved last. Nothing is asked.
+TEST_P(PrnOptionsTestBoth, AnotherStationsChangeStaysAndOnlyWhatWasChangedHereIsWritten)
+{
+    struct Case {
+        const char* name;
+        const char* there; // the other station
+        const char* typed; // into the collection text template; nullptr: nothing typed
+    };
+    const Case cases[] = {
+        {"another session of this station, a template typed", "STN1", "Layouts/Collection2.lyt"},
+        {"another session of this station, nothing typed", "STN1", nullptr},
+        {"another station, a template typed", "STN2", "Layouts/Collection2.lyt"},
+        {"another station, nothing typed", "STN2", nullptr},
+    };
+    const char* const records[] = {"PrintMode", "PrnDelCfg1", "PrnColCfg1", "PrnDelCfg2", "PrnColCfg2", "PrnDelCfg3", "PrnColCfg3", "PrnTipCfg"};
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("DELETE FROM Opts WHERE Stn IN ('#', 'STN1', 'STN2')");
+        core::gStationID = QString::fromLatin1(kStation); // a save's reload of the settings reads the computer's
+        setUpStation(db(), kStation);
+        frmPrnOptions f;
+        testsupport::showActive(&f);
+        changeTipFileThere(*station2, QString::fromLatin1(c.there), "/t/there.txt");
+        const QString there = allOpts();
+        const QString stationsThere = stationOptsBut("PrnColCfg2");
+        if (c.typed)
+            testsupport::retype(f.txtCTmp2, QString::fromLatin1(c.typed));
+        {
+            ui::ScriptedModals none;
+            testsupport::clickOn(f.cmdSave);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        EXPECT_EQ(f.result(), int(QDialog::Accepted));
+        EXPECT_EQ(RecordField(opt(c.there, "PrnTipCfg"), kTipOutputFile), "/t/there.txt");
+        if (!c.typed) {
+            EXPECT_EQ(allOpts(), there) << "saved unchanged: the settings as they were";
+            continue;
+        }
+        EXPECT_EQ(RecordField(opt(kStation, "PrnColCfg2"), kCfgTemplate), c.typed);
+        EXPECT_EQ(stationOptsBut("PrnColCfg2"), stationsThere) << "the stations' other rows as they were";
+        for (const char* key : records)
+            EXPECT_EQ(opt("#", key), opt(kStation, key)) << "# row of " << key;
+    }
+}
+
+// Another session of this station changes a setting this screen's user changes too (the
+// weighbridge ticket's): nothing at all is written, and the question is asked with No as its
+// default. Enter keeps everything typed; Yes shows the options as stored, and a Save of them
+// then writes nothing. A station's first Save, which stores what its screen shows though nothing
+// was typed, is refused the same way after another session's first Save.
+TEST_P(PrnOptionsTestBoth, ASaveOverASettingChangedElsewhereIsRefusedAndAsks)
+{
+    struct Case {
+        const char* name;
+        bool first; // the station had no options when the screen read them
+        int answer;
+        QString refusal;
+    };
+    const QString tipping = core::ChangedElsewhereMessage(QStringLiteral("Tipping"));
+    const Case cases[] = {
+        {"the same setting, Enter (No) keeps the typing", false, ui::vbNo, tipping},
+        {"the same setting, Yes shows the options as stored", false, ui::vbYes, tipping},
+        {"a first Save after another session's, Enter (No)", true, ui::vbNo,
+         core::ChangedElsewhereMessage(QStringList{"The print mode", "Delivery Tickets", "Collection Notes", "Tipping", "CAPS", "Page Eject"})},
+    };
+    const QString station = QString::fromLatin1(kStation);
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("DELETE FROM Opts WHERE Stn IN ('#', 'STN1')");
+        core::gStationID = station;
+        if (!c.first)
+            setUpStation(db(), station);
+        frmPrnOptions f;
+        testsupport::showActive(&f);
+        const QString templateIn = f.txtTTmpIn->text();
+        const QString collection = f.txtCTmp2->text();
+        if (c.first) {
+            setUpStation(*station2, station);
+        } else {
+            changeTipFileThere(*station2, station, "/t/there.txt");
+            testsupport::retype(f.txtTTmpIn, "Layouts/TipIn2.lyt");
+            testsupport::retype(f.txtCTmp2, "Layouts/Collection2.lyt");
+        }
+        const QString there = allOpts();
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(c.refusal, c.answer, "Corvane: Printing Options", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            testsupport::clickOn(f.cmdSave);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(allOpts(), there) << "nothing stored";
+        EXPECT_TRUE(f.isVisible());
+        if (c.first) {
+            EXPECT_TRUE(f.optP1->isChecked()) << "the screen as it was read";
+            continue;
+        }
+        const bool yes = c.answer == ui::vbYes;
+        EXPECT_EQ(f.txtTipFile->text(), yes ? "/t/there.txt" : "/t/tip.txt");
+        EXPECT_EQ(f.txtTTmpIn->text(), yes ? templateIn : "Layouts/TipIn2.lyt");
+        EXPECT_EQ(f.txtCTmp2->text(), yes ? collection : "Layouts/Collection2.lyt");
+        if (yes) {
+            ui::ScriptedModals none;
+            testsupport::clickOn(f.cmdSave);
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            EXPECT_EQ(f.result(), int(QDialog::Accepted));
+            EXPECT_EQ(allOpts(), there);
+        }
+    }
 }
 
 TEST_P(PrnOptionsTestBoth, SettingsMenuOpensItModallyOverTheMainWindow)

@@ -3,17 +3,23 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
+#include "core/storedstamp.h"
 #include "refdata/install.h"
 #include "core/subsystems.h"
 #include "refdata/frmProds.h"
 #include "refdata/frmWTxfr.h"
 #include "shell/commands.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
+#include "ui/scripted.h"
 
 #include <QCalendarWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
 
 using namespace core;
 using namespace refdata;
@@ -74,6 +80,105 @@ TEST_P(ProdsFormTestBoth, CloseSavesNothingAndMissingRowsStayEmpty)
     txt(&g, "txtDesc_8")->setText("no row to take it");
     click(&g, "cmdSave");
     EXPECT_EQ(count("Prods"), 8);
+}
+
+// Another station, through its own connection, changes line 1 (product 1) after this screen
+// read it. A Save here writes only the lines typed here: product 1 keeps the other station's
+// text, with nothing asked, whether or not anything was typed.
+TEST_P(ProdsFormTestBoth, AnotherStationsChangeToAProductStaysAndOnlyTheLinesTypedHereAreWritten)
+{
+    struct Case {
+        const char* name;
+        const char* typed; // into line 2's description; nullptr: nothing typed
+    };
+    const Case cases[] = {{"line 2 typed", "Skip permit, per week"}, {"nothing typed", nullptr}};
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const QStringList asStored = values("SELECT * FROM Prods ORDER BY ID");
+    const QString line1 = scalar("SELECT [Desc] FROM Prods WHERE ID = 0").toString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmProds f;
+        testsupport::showActive(&f);
+        station2->Execute("UPDATE Prods SET [Desc] = 'Changed there' WHERE ID = 0");
+        const QStringList there = values("SELECT * FROM Prods WHERE ID <> 1 ORDER BY ID");
+        const QString line2 = scalar("SELECT [Desc] FROM Prods WHERE ID = 1").toString();
+        if (c.typed)
+            testsupport::retype(txt(&f, "txtDesc_1"), QString::fromLatin1(c.typed));
+        {
+            ui::ScriptedModals none;
+            testsupport::clickOn(ctl<QPushButton>(&f, "cmdSave"));
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(scalar("SELECT [Desc] FROM Prods WHERE ID = 0").toString(), "Changed there");
+        EXPECT_EQ(values("SELECT * FROM Prods WHERE ID <> 1 ORDER BY ID"), there);
+        EXPECT_EQ(scalar("SELECT [Desc] FROM Prods WHERE ID = 1").toString(), c.typed ? QString::fromLatin1(c.typed) : line2);
+        // The products as they were, for the next case.
+        db().Execute("UPDATE Prods SET [Desc] = ? WHERE ID = 0", {line1});
+        db().Execute("UPDATE Prods SET [Desc] = ? WHERE ID = 1", {line2});
+        ASSERT_EQ(values("SELECT * FROM Prods ORDER BY ID"), asStored);
+    }
+}
+
+// Another station changes a product this screen's user changes too: nothing at all is written
+// (neither that line nor the others typed), and the question is asked with No as its default.
+// Enter keeps everything typed on screen; Yes shows the products as stored, and a Save of them
+// then writes nothing.
+TEST_P(ProdsFormTestBoth, ASaveOverAProductChangedElsewhereIsRefusedAndAsks)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> there; // the lines the other station changes (each also typed here)
+        QString refusal;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Enter (No) keeps the typing", {0}, ChangedElsewhereMessage(QStringLiteral("Product 1")), ui::vbNo},
+        {"Yes shows the products as stored", {0}, ChangedElsewhereMessage(QStringLiteral("Product 1")), ui::vbYes},
+        {"two products, Enter (No)", {0, 9}, ChangedElsewhereMessage(QStringList{"Product 1", "Product A"}), ui::vbNo},
+    };
+    const QString typed = QStringLiteral("Typed here");
+    const QString alsoTyped = QStringLiteral("Also typed here");
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const QStringList asStored = values("SELECT * FROM Prods ORDER BY ID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> original;
+        for (int id : c.there)
+            original.push_back(scalar("SELECT [Desc] FROM Prods WHERE ID = ?", {id}).toString());
+        frmProds f;
+        testsupport::showActive(&f);
+        for (int id : c.there)
+            station2->Execute("UPDATE Prods SET [Desc] = ? WHERE ID = ?", {QStringLiteral("Changed there %1").arg(id), id});
+        const QStringList there = values("SELECT * FROM Prods ORDER BY ID");
+        for (int id : c.there)
+            testsupport::retype(txt(&f, QStringLiteral("txtDesc_%1").arg(id).toLatin1().constData()), typed);
+        testsupport::retype(txt(&f, "txtDesc_4"), alsoTyped);
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(c.refusal, c.answer, "Corvane: Common Products List", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            testsupport::clickOn(ctl<QPushButton>(&f, "cmdSave"));
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(values("SELECT * FROM Prods ORDER BY ID"), there) << "nothing stored";
+        EXPECT_TRUE(f.isVisible());
+        for (int id : c.there)
+            EXPECT_EQ(txt(&f, QStringLiteral("txtDesc_%1").arg(id).toLatin1().constData())->text(),
+                      c.answer == ui::vbYes ? QStringLiteral("Changed there %1").arg(id) : typed);
+        EXPECT_EQ(txt(&f, "txtDesc_4")->text(),
+                  c.answer == ui::vbYes ? scalar("SELECT [Desc] FROM Prods WHERE ID = 4").toString() : alsoTyped);
+        if (c.answer == ui::vbYes) {
+            // What is shown now is what was read: saved as it is, nothing is written.
+            ui::ScriptedModals none;
+            testsupport::clickOn(ctl<QPushButton>(&f, "cmdSave"));
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            EXPECT_EQ(values("SELECT * FROM Prods ORDER BY ID"), there);
+        }
+        for (size_t i = 0; i < c.there.size(); ++i)
+            db().Execute("UPDATE Prods SET [Desc] = ? WHERE ID = ?", {original[i], c.there[i]});
+        ASSERT_EQ(values("SELECT * FROM Prods ORDER BY ID"), asStored);
+    }
 }
 
 // ---- Waste Transfer Out ---------------------------------------------------------------------

@@ -70,11 +70,18 @@ TEST_P(ButtonDefsTestBoth, SavingWritesTheChangedGlobalRowsOrNothing)
 {
     store(4, QString());
     store(5, QStringLiteral("Align"));
+    // Each tab as read from its row (a missing row read as empty, none made) and as edited.
+    auto tabsOf = [this](const std::vector<ButtonDef>& defs) {
+        std::vector<ButtonDefOnScreen> tabs;
+        for (int i = 0; i < kButtonCount; ++i)
+            tabs.push_back({stored(i), defs[size_t(i)]});
+        return tabs;
+    };
     std::vector<ButtonDef> defs(kButtonCount);
     defs[1] = {"Del&ivery", "", false, false, true, true, false, false, false};
     defs[5].caption = "Align";
     QString error;
-    ASSERT_TRUE(SaveButtonDefs(db(), defs, &error));
+    ASSERT_TRUE(SaveButtonDefs(db(), QStringLiteral("STN1"), tabsOf(defs), &error));
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
     // What reads as stored already is left as it is: an empty or short definition included.
     EXPECT_EQ(stored(4), "");
@@ -83,16 +90,46 @@ TEST_P(ButtonDefsTestBoth, SavingWritesTheChangedGlobalRowsOrNothing)
         EXPECT_EQ(count("Opts", QStringLiteral("Form = '%1'").arg(ButtonDefKey(i))), 0);
     EXPECT_EQ(count("Opts", "Stn = '#' AND Form LIKE 'B?_Cfg'"), 0);
     defs[5].save = true;
-    ASSERT_TRUE(SaveButtonDefs(db(), defs, &error));
+    ASSERT_TRUE(SaveButtonDefs(db(), QStringLiteral("STN1"), tabsOf(defs), &error));
     EXPECT_EQ(stored(5), "Align;;0;0;1;0;0;0;0");
 
     // A ";" would shift the fields behind it: nothing is written.
     defs[1].caption = "Del;ivery";
     defs[0].caption = "Changed";
-    EXPECT_FALSE(SaveButtonDefs(db(), defs, &error));
+    EXPECT_FALSE(SaveButtonDefs(db(), QStringLiteral("STN1"), tabsOf(defs), &error));
     EXPECT_TRUE(error.contains("B2")) << error.toStdString();
     EXPECT_EQ(stored(0), "");
     EXPECT_EQ(stored(1), "Del&ivery;;0;0;1;1;0;0;0");
+}
+
+// A tab is written only when it was changed since it was read, and only while its row still
+// holds the text it was read from: a tab left as read is never written (an old clear-text
+// password stays for its first right answer to replace), and one another station changed since
+// is refused by its name, with nothing of the save written.
+TEST_P(ButtonDefsTestBoth, OnlyTabsChangedSinceTheyWereReadAreWrittenAndNeverOverAnotherStationsChange)
+{
+    store(5, QStringLiteral("C&ancel;Boss;0;1;0;0;0;0;0"));
+    std::vector<ButtonDefOnScreen> tabs;
+    for (const QString& text : ReadButtonDefTexts(db()))
+        tabs.push_back({text, ParseButtonDef(text)});
+    const QStringList asRead = values("SELECT Stn, Form, Opts FROM Opts WHERE Form LIKE 'B?_Cfg' ORDER BY Stn, Form");
+    QStringList elsewhere;
+    ASSERT_TRUE(SaveButtonDefs(db(), QStringLiteral("STN1"), tabs, nullptr, &elsewhere));
+    EXPECT_EQ(values("SELECT Stn, Form, Opts FROM Opts WHERE Form LIKE 'B?_Cfg' ORDER BY Stn, Form"), asRead);
+    EXPECT_EQ(stored(5), "C&ancel;Boss;0;1;0;0;0;0;0");
+
+    // Another station changes button 5 (tab B6) and button 2 (tab B3); here 2 and 6 are changed.
+    store(5, QStringLiteral("C&ancel;;0;1;0;0;0;0;0"));
+    store(2, QStringLiteral("Collec&tion;;0;0;1;0;1;0;0"));
+    const QStringList there = values("SELECT Stn, Form, Opts FROM Opts WHERE Form LIKE 'B?_Cfg' ORDER BY Stn, Form");
+    tabs[2].shown.close = true;
+    tabs[5].shown.clearTicket = true;
+    tabs[6].shown.caption = QStringLiteral("Sa&ve");
+    QString error;
+    EXPECT_FALSE(SaveButtonDefs(db(), QStringLiteral("STN1"), tabs, &error, &elsewhere));
+    EXPECT_EQ(elsewhere, (QStringList{"Button B3", "Button B6"}));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(values("SELECT Stn, Form, Opts FROM Opts WHERE Form LIKE 'B?_Cfg' ORDER BY Stn, Form"), there);
 }
 
 TEST_P(ButtonDefsTestBoth, PasswordsAreStoredAsHashesAndOldClearTextIsReplacedOnce)

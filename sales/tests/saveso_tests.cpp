@@ -383,11 +383,15 @@ TEST_P(SaveSOTestBoth, EveryRoutineWorksInTheDatabaseItIsGiven)
     EXPECT_EQ(otherInYard(), inYard);
 
     // The action buttons' definitions and passwords, the clear password and the field settings.
-    std::vector<ButtonDef> defs = ReadButtonDefs(other.db());
-    defs[0].caption = "&Other";
-    defs[1].password = "Boss"; // clear text, as an old definition holds it
-    ASSERT_TRUE(SaveButtonDefs(other.db(), defs));
+    std::vector<ButtonDefOnScreen> tabs;
+    for (const QString& text : ReadButtonDefTexts(other.db()))
+        tabs.push_back({text, ParseButtonDef(text)});
+    tabs[0].shown.caption = "&Other";
+    ASSERT_TRUE(SaveButtonDefs(other.db(), core::gStationID, tabs));
     EXPECT_EQ(ReadButtonDefs(other.db())[0].caption, "&Other");
+    ButtonDef old = ReadButtonDefs(other.db())[1];
+    old.password = "Boss"; // clear text, as an old definition holds it
+    core::SetOpt(other.db(), "#Global", ButtonDefKey(1), ComposeButtonDef(old));
     QString nowStored;
     EXPECT_TRUE(ButtonPasswordMatches(other.db(), 1, "Boss", "Boss", &nowStored));
     EXPECT_NE(nowStored, "Boss");
