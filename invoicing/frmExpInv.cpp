@@ -279,7 +279,7 @@ void frmExpInv::cmdExit_Click()
     if (m_running)
         return;
     // A refused save keeps the form open, with its options and its log.
-    if (!WriteLogFileIfRan() || !SaveSettings([this] { showOptions(); }))
+    if (!SaveSettings([this] { showOptions(); }) || !WriteLogFileIfRan())
         return;
     accept();
 }

@@ -105,8 +105,8 @@ bool RunLog::Write(db::Database& d, const QString& station, const QString& title
             return false;
         }
     } else {
-        // Only lines added here: they go onto the log as it is stored now, after any another
-        // station added since.
+        // Only lines added here: they go onto the log as it is stored now, after the lines
+        // another station added since.
         core::SystemLockScope lock(d, station);
         QString out = text;
         if (core::FileStamp(m_path) != m_stamp) {
