@@ -5,6 +5,8 @@
 #include "db/transaction.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 
 namespace core {
 
@@ -45,6 +47,19 @@ QString RowStamp(db::Recordset& rs)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     addRow(hash, rs);
     hash.addData(QByteArrayView("\x03"));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString FileStamp(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    QFile file(path);
+    // One that cannot be read is told apart from one that is not there and from every content.
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("-");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
     return QString::fromLatin1(hash.result().toHex());
 }
 

@@ -25,6 +25,11 @@ QString StoredStamp(db::Database& d, const std::vector<QString>& queries, const 
 // row it shows from the very read it shows it from.
 QString RowStamp(db::Recordset& rs);
 
+// The stamp of a file as it stands now: "" when there is none. A screen that read a file other
+// stations may write (a template, a run log in the company's folder) compares it at its save; it
+// stamps before it reads, so a change in between refuses a save rather than passing unseen.
+QString FileStamp(const QString& path);
+
 // The refusal of a save over a record another station changed since it was loaded; what names
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.
 QString ChangedElsewhereMessage(const QString& what);

@@ -4,6 +4,8 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "customers/sorecs.h"
 #include "db/db.h"
 #include "refdata/stock.h"
@@ -296,6 +298,8 @@ void frmSORecs::ShowOrderDetails(const QString& ticket)
     lblCompany->setText(d.company);
     lblDAdr->setText(d.deliveryAddress);
     txtBNotes->setPlainText(d.notes);
+    m_notesShown = ControlText(txtBNotes);
+    m_notesStamp = d.notesStamp;
     lblBAdr->setText(d.billingAddress);
     lblBTel->setText(d.billingTel);
     lblBMob->setText(d.billingMob);
@@ -366,8 +370,19 @@ void frmSORecs::cmdPrnCol_Click()
 void frmSORecs::cmdUpdNotes_Click()
 {
     const int32_t ticket = shownTicket();
-    if (ticket >= 1)
-        UpdateOrderNotes(*gDB, ticket, ControlText(txtBNotes));
+    const QString notes = ControlText(txtBNotes);
+    // Only notes changed here are written, and never over another station's since they were shown.
+    if (ticket < 1 || notes == m_notesShown)
+        return;
+    const NotesSave saved = SaveOrderNotes(*gDB, gStationID, ticket, m_notesStamp, notes);
+    if (saved.refused.isEmpty()) {
+        m_notesShown = notes;
+        m_notesStamp = saved.stamp;
+        return;
+    }
+    // Nothing was stored; the notes typed stay unless the user takes the order as stored.
+    if (TakeStored(ChangedElsewhereMessage(saved.refused), windowTitle()))
+        ShowOrderDetails(QString::number(ticket));
 }
 
 frmSORecs* OpenSORecs()

@@ -94,6 +94,9 @@ private:
     int32_t shownTicket() const;
 
     bool m_overview = false;
+    // The office notes as the panel showed them, and their stamp as stored then.
+    QString m_notesShown;
+    QString m_notesStamp;
     int m_sortColumn = -1; // -1: unsorted
     bool m_descending = false;
 };

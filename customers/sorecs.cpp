@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/records.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "refdata/lookups.h"
@@ -75,6 +76,8 @@ SkipsOut DeliveredSkips(db::Database& d, int32_t typesNo)
 
 std::optional<OrderDetails> ReadOrderDetails(db::Database& database, const QString& statusNames, int32_t ticket)
 {
+    // Stamped before it is read: a change in between refuses a save rather than passing unseen.
+    const QString notesStamp = OrderNotesStamp(database, ticket);
     const auto so = database.Row(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(ticket)});
     if (!so)
         return std::nullopt;
@@ -105,6 +108,7 @@ std::optional<OrderDetails> ReadOrderDetails(db::Database& database, const QStri
     };
     d.deliveryAddress = address("DAdr", "DPc");
     d.notes = o.Text(QStringLiteral("CNotes"));
+    d.notesStamp = notesStamp;
     d.billingAddress = address("BAdr", "BPc");
     d.billingTel = o.Text(QStringLiteral("BTel"));
     d.billingMob = o.Text(QStringLiteral("BMob"));
@@ -154,6 +158,25 @@ bool UpdateOrderNotes(db::Database& d, int32_t ticket, const QString& notes)
     (*rs)["CNotes"] = vb::Variant(core::StorableText(notes).left(255));
     rs->Update();
     return true;
+}
+
+QString OrderNotesStamp(db::Database& d, int32_t ticket)
+{
+    return core::StoredStamp(d, {QStringLiteral("SELECT CNotes FROM So WHERE SoNo = ?")}, {vb::Variant(ticket)});
+}
+
+NotesSave SaveOrderNotes(db::Database& d, const QString& station, int32_t ticket, const QString& stampAsRead,
+                         const QString& notes)
+{
+    NotesSave saved;
+    saved.refused = core::WriteUnlessChanged(
+        d, station,
+        {{QStringLiteral("Ticket %1").arg(ticket), stampAsRead, [&] { return OrderNotesStamp(d, ticket); },
+          [&] {
+              UpdateOrderNotes(d, ticket, notes);
+              saved.stamp = OrderNotesStamp(d, ticket);
+          }}});
+    return saved;
 }
 
 } // namespace customers

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,6 +46,7 @@ struct OrderDetails {
     QString soNo, acRef, accountType, balance, company, billingAddress, billingTel, billingMob, deliveryAddress,
         deliveryTel, deliveryMob, skipType, skipNo, dDate, dTime, dLorry, cDate, cTime, cLorry, status, exchange,
         cost, paid, paidDate, invNo, invDate, notes;
+    QString notesStamp; // the notes as stored when read (OrderNotesStamp)
     bool customerFound = false; // accountType holds a value only when the customer was found
 };
 // The order's details, its status named from statusNames (as core::StatusLongName); nullopt
@@ -54,5 +56,19 @@ std::optional<OrderDetails> ReadOrderDetails(db::Database& d, const QString& sta
 // Stores the office notes (CNotes) of the order; false when the ticket has no row. The notes
 // are cut to the column.
 bool UpdateOrderNotes(db::Database& d, int32_t ticket, const QString& notes);
+
+// The stamp of the order's office notes as stored now.
+QString OrderNotesStamp(db::Database& d, int32_t ticket);
+
+// Update Notes: the notes typed over those the window showed are stored, under the save lock,
+// only while the order's notes are stored as the window read them (stampAsRead). Another
+// station's notes since are never written over: nothing is stored and the order is named
+// ("Ticket 12") in refused. stamp is the notes' stamp as stored by the save.
+struct NotesSave {
+    QStringList refused;
+    QString stamp;
+};
+NotesSave SaveOrderNotes(db::Database& d, const QString& station, int32_t ticket, const QString& stampAsRead,
+                         const QString& notes);
 
 } // namespace customers

@@ -4,6 +4,7 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
 #include "core/settings.h"
 #include "db/db.h"
 #include "invoicing/export.h"
@@ -117,16 +118,32 @@ frmExpInv::frmExpInv(QWidget* owner) : RunForm(owner, QStringLiteral("frmExpInv"
     const bool payments = vb::Val(GetOpt(kGlobal, QStringLiteral("ExportPayments"))) != 0;
     chkExpPayments->setVisible(payments);
     chkLumpSum->setVisible(payments);
-    chkExpPayments->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvPayments"))) != 0);
-    chkLumpSum->setChecked(vb::Val(GetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"))) != 0);
-    chkLumpSum->setEnabled(chkExpPayments->isChecked());
+    showOptions();
     OpenLogFile(QStringLiteral("ExpInv.Log"));
-    QString file = GetOpt(kGlobal, QStringLiteral("ExportFile"));
+    showExportFile();
+    GetExpInvRange(false);
+    m_cancel = false;
+}
+
+void frmExpInv::showOptions()
+{
+    chkExpPayments->setChecked(
+        vb::Val(m_settings.Read(*gDB, kGlobal, QStringLiteral("ExpInvPayments"), QStringLiteral("Export Payments"), [this] { return Flag(chkExpPayments); }))
+        != 0);
+    chkLumpSum->setChecked(
+        vb::Val(m_settings.Read(*gDB, kGlobal, QStringLiteral("ExpInvLumpSum"), QStringLiteral("Lump Sum"), [this] { return Flag(chkLumpSum); })) != 0);
+    chkLumpSum->setEnabled(chkExpPayments->isChecked());
+    m_settings.Remember();
+}
+
+void frmExpInv::showExportFile()
+{
+    QString file = m_exportFile.Read(*gDB, kGlobal, QStringLiteral("ExportFile"), QStringLiteral("Export File"),
+                                     [this] { return txtFilename->text(); });
     if (file.isEmpty())
         file = GetOpt(gStationID, QStringLiteral("ExportFile"));
     txtFilename->setText(file);
-    GetExpInvRange(false);
-    m_cancel = false;
+    m_exportFile.Remember();
 }
 
 void frmExpInv::keyPressEvent(QKeyEvent* e)
@@ -145,8 +162,11 @@ void frmExpInv::keyPressEvent(QKeyEvent* e)
 void frmExpInv::closeEvent(QCloseEvent* e)
 {
     ui::HandleEvent(this, e, [&] {
-        if (!m_running)
-            WriteLogFileIfRan();
+        // A log refused keeps the form open.
+        if (!m_running && !WriteLogFileIfRan()) {
+            e->ignore();
+            return;
+        }
         RunForm::closeEvent(e);
     });
 }
@@ -185,7 +205,9 @@ void frmExpInv::cmdRun_Click()
         return;
     }
     ExportInvoices();
-    SetOpt(kGlobal, QStringLiteral("ExportFile"), txtFilename->text());
+    // The file name is kept for every station only when changed here, and never over another
+    // station's since it was read.
+    m_exportFile.Save(*gDB, gStationID, kSubject, [this] { showExportFile(); });
     GetExpInvRange(true);
 }
 
@@ -256,18 +278,19 @@ void frmExpInv::cmdExit_Click()
 {
     if (m_running)
         return;
-    WriteLogFileIfRan();
-    SetOpt(kGlobal, QStringLiteral("ExpInvPayments"), Flag(chkExpPayments));
-    SetOpt(kGlobal, QStringLiteral("ExpInvLumpSum"), Flag(chkLumpSum));
-    m_ran = false; // written: the close that follows has nothing more to write
+    // A refused save keeps the form open, with its options and its log.
+    if (!SaveSettings([this] { showOptions(); }) || !WriteLogFileIfRan())
+        return;
     accept();
 }
 
 void frmExpInv::cmdDel_Click()
 {
     const QString notice = ZapLogFile(logPath(), kSubject, txtLog);
-    if (!notice.isEmpty())
-        lblStatus->setText(notice);
+    if (notice.isEmpty())
+        return;
+    LogZapped();
+    lblStatus->setText(notice);
 }
 
 void frmExpInv::cmdBrowse_Click()

@@ -91,28 +91,37 @@ frmGenInv2::frmGenInv2(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
     // Form_Load
     ui::WaitCursor wait;
-    txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenInv2From")));
-    txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenInv2To")));
-    const QDate today = QDate::currentDate();
-    if (txtFrom->text().isEmpty())
-        txtFrom->setText(QStringLiteral("01/%1/%2").arg(today.month()).arg(today.year()));
-    if (txtTo->text().isEmpty())
-        txtTo->setText(Today());
-    if (SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2Trade"))))
-        optTrade->setChecked(true);
-    else
-        optHouse->setChecked(true);
-    chkDummyR->setChecked(SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2DummyRun"))));
+    showSettings();
     chkExclPaid->setChecked(true);
-    EnableCustomerFilter();
     txtInvDt->setText(Today());
-    chkInvPerTkt->setChecked(SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2InvPerTkt"))));
     {
         auto rs = gDB->OpenRecordset(QStringLiteral("SELECT CustomersNo, CuRef FROM Customers WHERE Account ORDER BY CuRef"));
         FillComboFromRecordset(cboRef, rs.get(), QStringLiteral("CuRef"), QString(), QStringLiteral("CustomersNo"), true);
         cboRef->setCurrentIndex(-1);
     }
     OpenLogFile(QStringLiteral("GenInv.Log"));
+}
+
+void frmGenInv2::showSettings()
+{
+    const auto flag = [](const QCheckBox* box) { return [box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }; };
+    txtFrom->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenInv2From"), QStringLiteral("From"), [this] { return txtFrom->text(); }));
+    txtTo->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenInv2To"), QStringLiteral("To"), [this] { return txtTo->text(); }));
+    const QDate today = QDate::currentDate();
+    if (txtFrom->text().isEmpty())
+        txtFrom->setText(QStringLiteral("01/%1/%2").arg(today.month()).arg(today.year()));
+    if (txtTo->text().isEmpty())
+        txtTo->setText(Today());
+    const QString trade = m_settings.Read(*gDB, kGlobal, QStringLiteral("GenInv2Trade"), QStringLiteral("Credit A/C or House A/C"),
+                                          [this] { return optTrade->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); });
+    (SettingFlag(trade) ? optTrade : optHouse)->setChecked(true);
+    chkDummyR->setChecked(SettingFlag(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenInv2DummyRun"), QStringLiteral("Dummy Run"), flag(chkDummyR))));
+    chkInvPerTkt->setChecked(
+        SettingFlag(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenInv2InvPerTkt"), QStringLiteral("Inv Per Ticket"), flag(chkInvPerTkt))));
+    EnableCustomerFilter();
+    // What the form shows by itself (the period's defaults) is no change: Close stores only the
+    // user's.
+    m_settings.Remember();
 }
 
 void frmGenInv2::EnableCustomerFilter()
@@ -141,21 +150,13 @@ void frmGenInv2::cmdRun_Click()
         ShowLogEnd();
 }
 
-void frmGenInv2::SaveGenInvSettings()
-{
-    SetOpt(kGlobal, QStringLiteral("GenInv2From"), txtFrom->text());
-    SetOpt(kGlobal, QStringLiteral("GenInv2To"), txtTo->text());
-    SetOpt(kGlobal, QStringLiteral("GenInv2Trade"), optTrade->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    SetOpt(kGlobal, QStringLiteral("GenInv2DummyRun"), chkDummyR->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    SetOpt(kGlobal, QStringLiteral("GenInv2InvPerTkt"), chkInvPerTkt->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void frmGenInv2::cmdExit_Click()
 {
     if (m_running)
         return;
-    SaveGenInvSettings();
-    WriteLogFileIfRan();
+    // A refused save keeps the form open, with its settings and its log.
+    if (!SaveSettings([this] { showSettings(); }) || !WriteLogFileIfRan())
+        return;
     accept();
 }
 

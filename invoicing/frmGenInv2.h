@@ -2,7 +2,8 @@
 // date, credit-account or house customers, one customer, one invoice per order or not, whether to
 // leave out paid orders and whether to make a dummy run; Generate runs the chosen generator and
 // appends its report to the run log GenInv.Log of the company data folder, which the form loads
-// when it opens and writes back when it is closed with Close after a run.
+// when it opens and writes back when it is closed with Close after a run. Close also stores the
+// choices changed on screen for the next opening, at any station.
 #pragma once
 
 #include "invoicing/runform.h"
@@ -37,7 +38,8 @@ private:
     void EnableCustomerFilter();
     void cmdRun_Click();
     void cmdExit_Click() override;
-    void SaveGenInvSettings();
+    // The settings as stored, shown (at opening, or when the stored ones are asked for).
+    void showSettings();
 };
 
 } // namespace invoicing

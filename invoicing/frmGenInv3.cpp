@@ -64,8 +64,7 @@ frmGenInv3::frmGenInv3(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
 
     // Form_Load
     ui::WaitCursor wait;
-    txtFrom->setText(GetOpt(kGlobal, QStringLiteral("InvAccTikFrom")));
-    txtTo->setText(GetOpt(kGlobal, QStringLiteral("InvAccTikTo")));
+    showSettings();
     chkDummyR->setChecked(SettingFlag(GetOpt(kGlobal, QStringLiteral("GenInv2DummyRun"))));
     chkExclPaid->setChecked(true);
     txtInvDt->setText(vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy")));
@@ -93,18 +92,23 @@ void frmGenInv3::InvoiceAccountOrdersByDelivery()
     }
 }
 
-void frmGenInv3::SaveAccTicketSettings()
+void frmGenInv3::showSettings()
 {
-    SetOpt(kGlobal, QStringLiteral("InvAccTikFrom"), txtFrom->text());
-    SetOpt(kGlobal, QStringLiteral("InvAccTikTo"), txtTo->text());
-    WriteLogFileIfRan();
+    txtFrom->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("InvAccTikFrom"), QStringLiteral("From"), [this] { return txtFrom->text(); }));
+    txtTo->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("InvAccTikTo"), QStringLiteral("To"), [this] { return txtTo->text(); }));
+    m_settings.Remember();
+}
+
+bool frmGenInv3::SaveAccTicketSettings()
+{
+    // A refused save keeps the form open, with its settings and its log.
+    return SaveSettings([this] { showSettings(); }) && WriteLogFileIfRan();
 }
 
 void frmGenInv3::cmdExit_Click()
 {
-    if (m_running)
+    if (m_running || !SaveAccTicketSettings())
         return;
-    SaveAccTicketSettings();
     accept();
 }
 

@@ -29,7 +29,10 @@ public:
 private:
     void InvoiceAccountOrdersByDelivery();
     void cmdExit_Click() override;
-    void SaveAccTicketSettings();
+    // The period as stored, shown (at opening, or when the stored one is asked for).
+    void showSettings();
+    // The period changed on screen and the log after a run; false when refused.
+    bool SaveAccTicketSettings();
 };
 
 } // namespace invoicing

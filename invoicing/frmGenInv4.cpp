@@ -129,7 +129,31 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
     // Form_Load
     setWindowTitle(QStringLiteral("Invoice by Del. Addr."));
     refdata::LoadComboHistory(*gDB, cboRef, objectName(), 0);
-    const QString stored = GetOpt(kGlobal, QStringLiteral("GInvParams"));
+    showSettings();
+    txtInvDt->setText(Today());
+    chkDummyR->setChecked(true);
+    cmdRun->setEnabled(false);
+    for (QPushButton* b : {cmdSelAll, cmdSwap, cmdNone})
+        b->setEnabled(false);
+}
+
+DeliveryListParams frmGenInv4::shownParams() const
+{
+    DeliveryListParams p;
+    p.from = txtFrom->text();
+    p.to = txtTo->text();
+    p.customer = cboRef->currentText();
+    p.excludePaid = chkExclPaid->isChecked();
+    p.ignoreZero = chkIgnZero->isChecked();
+    return p;
+}
+
+void frmGenInv4::showSettings()
+{
+    const QString stored = m_settings.ReadFields(*gDB, kGlobal, QStringLiteral("GInvParams"),
+                                                 {{QStringLiteral("From"), 0}, {QStringLiteral("To"), 1}, {QStringLiteral("Customer"), 2},
+                                                  {QStringLiteral("Excl Paid"), 3}, {QStringLiteral("Ignore Zero Orders"), 4}},
+                                                 [this] { return GInvParamsText(shownParams()); });
     if (!stored.isEmpty()) {
         const DeliveryListParams p = GInvParamsFrom(stored);
         txtFrom->setText(p.from);
@@ -143,11 +167,8 @@ frmGenInv4::frmGenInv4(QWidget* owner) : RunForm(owner, QStringLiteral("frmGenIn
         txtFrom->setText(QDate(today.year(), today.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
         txtTo->setText(QDate(today.year(), today.month(), today.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy")));
     }
-    txtInvDt->setText(Today());
-    chkDummyR->setChecked(true);
-    cmdRun->setEnabled(false);
-    for (QPushButton* b : {cmdSelAll, cmdSwap, cmdNone})
-        b->setEnabled(false);
+    // The period the form fills in by itself is no choice of the user's: List stores only theirs.
+    m_settings.Remember();
 }
 
 QTreeWidgetItem* frmGenInv4::row(int32_t soNo) const
@@ -161,17 +182,15 @@ QTreeWidgetItem* frmGenInv4::row(int32_t soNo) const
 
 void frmGenInv4::cmdLoadTkts_Click()
 {
+    // The choices changed here are kept for the next opening, at any station, and never over
+    // another station's since they were read: a refused List lists nothing.
+    if (!SaveSettings([this] { showSettings(); }))
+        return;
     ui::WaitCursor wait;
     txtLog->setVisible(false);
-    DeliveryListParams p;
-    p.from = txtFrom->text();
-    p.to = txtTo->text();
-    p.customer = cboRef->currentText();
-    p.excludePaid = chkExclPaid->isChecked();
-    p.ignoreZero = chkIgnZero->isChecked();
+    const DeliveryListParams p = shownParams();
     if (!p.customer.isEmpty())
         refdata::SaveComboHistory(*gDB, cboRef, objectName());
-    SetOpt(kGlobal, QStringLiteral("GInvParams"), GInvParamsText(p));
     m_filling = true;
     lvwTickets->clear();
     std::vector<ListedOrder> orders;

@@ -16,6 +16,8 @@ class QTreeWidgetItem;
 
 namespace invoicing {
 
+struct DeliveryListParams;
+
 class frmGenInv4 : public RunForm, public core::PeriodBox {
     Q_OBJECT
 public:
@@ -41,6 +43,10 @@ public:
     QTreeWidgetItem* row(int32_t soNo) const;
 
 private:
+    // The list's choices as the boxes hold them.
+    DeliveryListParams shownParams() const;
+    // The choices as stored, shown (at opening, or when the stored ones are asked for).
+    void showSettings();
     void cmdLoadTkts_Click();
     // All, Swap and None act on the rows open to them: all with Reinvoice ticked, else those
     // not invoiced.

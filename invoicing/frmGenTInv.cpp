@@ -98,9 +98,16 @@ frmGenTInv::frmGenTInv(QWidget* owner)
     ConnectRunFrame(cmdRun, cmdDel, cmdHelp, cmdExit, QStringLiteral("Generate Invoices for Weighbridge Tickets"), [this] { cmdRun_Click(); });
 
     // Form_Load
-    txtFrom->setText(GetOpt(kGlobal, QStringLiteral("GenTInvFrom")));
-    txtTo->setText(GetOpt(kGlobal, QStringLiteral("GenTInvTo")));
-    const int type = int(std::nearbyint(vb::Val(GetOpt(kGlobal, QStringLiteral("GenTInvType")))));
+    showSettings();
+    OpenLogFile(QStringLiteral("GenTipInv.Log"));
+}
+
+void frmGenTInv::showSettings()
+{
+    txtFrom->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenTInvFrom"), QStringLiteral("From"), [this] { return txtFrom->text(); }));
+    txtTo->setText(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenTInvTo"), QStringLiteral("To"), [this] { return txtTo->text(); }));
+    const int type = int(std::nearbyint(vb::Val(m_settings.Read(*gDB, kGlobal, QStringLiteral("GenTInvType"), QStringLiteral("In, Out or Both"),
+                                                                [this] { return typeText(); }))));
     if (type == 2) {
         optOut->setChecked(true);
         optOut_Click();
@@ -111,7 +118,12 @@ frmGenTInv::frmGenTInv(QWidget* owner)
         optIn->setChecked(true);
         optIn_Click();
     }
-    OpenLogFile(QStringLiteral("GenTipInv.Log"));
+    m_settings.Remember();
+}
+
+QString frmGenTInv::typeText() const
+{
+    return optBoth->isChecked() ? QStringLiteral("3") : optOut->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
 }
 
 void frmGenTInv::optIn_Click()
@@ -172,18 +184,16 @@ void frmGenTInv::cmdRun_Click()
     ShowLogEnd();
 }
 
-void frmGenTInv::SaveTipInvSettings()
+bool frmGenTInv::SaveTipInvSettings()
 {
-    SetOpt(kGlobal, QStringLiteral("GenTInvFrom"), txtFrom->text());
-    SetOpt(kGlobal, QStringLiteral("GenTInvTo"), txtTo->text());
-    SetOpt(kGlobal, QStringLiteral("GenTInvType"),
-           optBoth->isChecked() ? QStringLiteral("3") : optOut->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
-    WriteLogFileIfRan();
+    // A refused save keeps the form open, with its settings and its log.
+    return SaveSettings([this] { showSettings(); }) && WriteLogFileIfRan();
 }
 
 void frmGenTInv::cmdExit_Click()
 {
-    SaveTipInvSettings();
+    if (!SaveTipInvSettings())
+        return;
     accept();
 }
 

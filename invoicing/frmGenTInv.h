@@ -35,7 +35,12 @@ private:
     void LoadPartnerList(const QString& direction);
     void cmdRun_Click();
     void cmdExit_Click() override;
-    void SaveTipInvSettings();
+    // The settings as stored, shown (at opening, or when the stored ones are asked for).
+    void showSettings();
+    // The direction as stored: "1" In, "2" Out, "3" Both.
+    QString typeText() const;
+    // The settings changed on screen and the log after a run; false when refused.
+    bool SaveTipInvSettings();
 
     int m_direction = 0; // 1 In, 2 Out, 3 Both
 };

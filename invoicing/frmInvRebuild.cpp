@@ -160,7 +160,8 @@ void frmInvRebuild::cmdRun_Click()
 
 void frmInvRebuild::cmdExit_Click()
 {
-    WriteLogFileIfRan();
+    if (!WriteLogFileIfRan())
+        return;
     accept();
 }
 

@@ -209,14 +209,42 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
     cmdPDFLocBrw->setEnabled(false);
     cmdDel->setEnabled(false);
     m_handled = false;
-    m_logPath = gDataDir + QStringLiteral("PrintInv.Log");
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
-    const QStringList fields = GetOpt(kGlobal, kParams).split(QLatin1Char(';'));
-    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
+    const QString logFile = gDataDir + QStringLiteral("PrintInv.Log");
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + logFile + QStringLiteral(" "));
     cboPrinter->addItems(report::PrinterNames());
+    showParams();
+    GetPrnInvRange();
+    setRangeBoxes();
+    m_log.Open(logFile, txtLog);
+    LoadPrnInvList();
+}
+
+QString frmPrnInv::paramsText() const
+{
+    const QStringList fields{txtInvFrom->text(),
+                             txtInvTo->text(),
+                             chkPDF->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"),
+                             txtPDFOutput->text(),
+                             cboPrinter->currentText(),
+                             vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ")
+                                 + vb::FormatDate(vb::Now(), QStringLiteral("hh:mm")),
+                             m_templateFolder + txtTemplate->text()};
+    return fields.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+void frmPrnInv::showParams()
+{
+    // The range and the time are what a print did, written at each print and never read back.
+    const QStringList fields = m_params
+                                   .ReadFields(*gDB, kGlobal, kParams,
+                                               {{QString(), 0}, {QString(), 1}, {QStringLiteral("Generate PDF copies"), 2},
+                                                {QStringLiteral("PDF folder"), 3}, {QStringLiteral("Printer"), 4}, {QString(), 5},
+                                                {QStringLiteral("Template"), 6}},
+                                               [this] { return paramsText(); })
+                                   .split(QLatin1Char(';'));
+    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
     cboPrinter->setEditText(field(4));
-    if (field(2) == QLatin1String("Y"))
-        chkPDF->setChecked(true);
+    chkPDF->setChecked(field(2) == QLatin1String("Y"));
     txtPDFOutput->setText(field(3));
     if (!field(6).isEmpty()) {
         const auto [folder, name] = SplitTemplate(field(6));
@@ -227,11 +255,7 @@ frmPrnInv::frmPrnInv(QWidget* owner) : QDialog(owner)
         m_templateFolder = AddBackslash(gAppPath) + QStringLiteral("reports/");
     }
     txtTemplate->setToolTip(m_templateFolder);
-    GetPrnInvRange();
-    setRangeBoxes();
-    if (FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
-    LoadPrnInvList();
+    m_params.Remember();
 }
 
 void frmPrnInv::setRangeBoxes()
@@ -266,7 +290,11 @@ void frmPrnInv::keyPressEvent(QKeyEvent* e)
 void frmPrnInv::closeEvent(QCloseEvent* e)
 {
     ui::HandleEvent(this, e, [&] {
-        SaveLog();
+        // A log refused keeps the form open.
+        if (!SaveLog()) {
+            e->ignore();
+            return;
+        }
         QDialog::closeEvent(e);
     });
 }
@@ -372,10 +400,18 @@ void frmPrnInv::PrintOneInvoice(int32_t number, const QString& reportFile, bool 
 
 void frmPrnInv::cmdRun_Click()
 {
-    struct Params {
-        frmPrnInv* f;
-        ~Params() { f->SaveParams(); } // also after a Cancel or a failed print
-    } params{this};
+    // The choices are kept also after a Cancel or a failed print.
+    try {
+        printTicked();
+    } catch (...) {
+        SaveParams();
+        throw;
+    }
+    SaveParams();
+}
+
+void frmPrnInv::printTicked()
+{
     // The run is for the whole list: the invoices not yet listed are listed (and ticked) first.
     if (m_fill->listing()) {
         ui::WaitCursor wait;
@@ -422,35 +458,35 @@ void frmPrnInv::cmdRun_Click()
 
 void frmPrnInv::SaveParams()
 {
-    const QStringList fields{txtInvFrom->text(),
-                             txtInvTo->text(),
-                             chkPDF->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"),
-                             txtPDFOutput->text(),
-                             cboPrinter->currentText(),
-                             vb::FormatDate(vb::Now(), QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ")
-                                 + vb::FormatDate(vb::Now(), QStringLiteral("hh:mm")),
-                             m_templateFolder + txtTemplate->text()};
-    SetOpt(kGlobal, kParams, fields.join(QLatin1Char(';')) + QLatin1Char(';'));
+    // Only the choices changed here are kept for every station, and never over another station's
+    // since they were read; the range and the time of the print always.
+    m_params.Save(*gDB, gStationID, kSubject, [this] { showParams(); });
 }
 
-void frmPrnInv::SaveLog()
+bool frmPrnInv::SaveLog()
 {
-    if (m_handled)
-        vb::WriteTextFile(m_logPath, txtLog->toPlainText());
+    if (!m_handled)
+        return true;
+    if (!m_log.Write(*gDB, gStationID, kSubject))
+        return false;
+    m_handled = false; // written: the close that follows has nothing more to write
+    return true;
 }
 
 void frmPrnInv::cmdExit_Click()
 {
-    SaveLog();
-    m_handled = false; // written: the close that follows has nothing more to write
+    if (!SaveLog())
+        return;
     accept();
 }
 
 void frmPrnInv::cmdDel_Click()
 {
-    const QString notice = ZapLogFile(m_logPath, kSubject, txtLog);
-    if (!notice.isEmpty())
-        lblStatus->setText(notice);
+    const QString notice = ZapLogFile(m_log.path(), kSubject, txtLog);
+    if (notice.isEmpty())
+        return;
+    m_log.Zapped();
+    lblStatus->setText(notice);
 }
 
 } // namespace invoicing

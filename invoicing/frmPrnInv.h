@@ -7,7 +7,9 @@
 // PrnInvParams.
 #pragma once
 
+#include "core/settingsonscreen.h"
 #include "invoicing/printlist.h"
+#include "invoicing/runform.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -63,7 +65,7 @@ public:
     QPushButton* cmdRun;
     QPushButton* cmdExit;
 
-    QString logPath() const { return m_logPath; }
+    QString logPath() const { return m_log.path(); }
     QString templateFolder() const { return m_templateFolder; }
     int selectedCount() const { return m_selected; }
     // Invoices still to list (or old rows to delete).
@@ -83,14 +85,21 @@ private:
     void countTicks();
     void showSelected(bool alwaysCount); // alwaysCount: tell a count of 0 too
     void cmdRun_Click();
+    void printTicked();
     void cmdDel_Click();
     void cmdExit_Click();
-    void SaveLog();
+    // The log written back after a print; false when refused (the form stays open).
+    bool SaveLog();
     void SaveParams();
+    // The choices as PrnInvParams holds them, and shown from it (at opening, or when the stored
+    // ones are asked for).
+    QString paramsText() const;
+    void showParams();
     void appendLog(const QString& line);
     void setRangeBoxes();
 
-    QString m_logPath;
+    RunLog m_log;
+    core::SettingsOnScreen m_params;
     QString m_templateFolder;
     QString m_focusText;
     bool m_handled = false;

@@ -5,6 +5,9 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
+#include "core/savelock.h"
+#include "core/storedstamp.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -70,12 +73,67 @@ void RunForm::ConnectRunFrame(QPushButton* run, QPushButton* zap, QPushButton* h
     setWindowTitle(core::MakeCaption(caption));
 }
 
+void RunLog::Open(const QString& path, QPlainTextEdit* box)
+{
+    m_path = path;
+    m_box = box;
+    // Stamped before it is read: a write in between refuses an edited log rather than passing unseen.
+    m_stamp = core::FileStamp(m_path);
+    if (core::FileExists(m_path))
+        m_box->setPlainText(vb::ReadTextFile(m_path).value_or(QString()));
+    m_asRead = m_box->toPlainText();
+}
+
+void RunLog::Zapped()
+{
+    m_stamp = core::FileStamp(m_path);
+    m_asRead = m_box->toPlainText();
+}
+
+bool RunLog::Write(db::Database& d, const QString& station, const QString& title)
+{
+    const QString text = m_box->toPlainText();
+    if (!text.startsWith(m_asRead)) {
+        // The text read was edited here: it goes back only over the file as it was read.
+        const QStringList stale = core::WriteUnlessChanged(
+            d, station,
+            {{QStringLiteral("Log File ") + m_path, m_stamp, [this] { return core::FileStamp(m_path); },
+              [&] { vb::WriteTextFile(m_path, text); }}});
+        if (!stale.isEmpty()) {
+            if (core::TakeStored(core::ChangedElsewhereMessage(stale), title))
+                Open(m_path, m_box);
+            return false;
+        }
+    } else {
+        // Only lines added here: they go onto the log as it is stored now, after the lines
+        // another station added since.
+        core::SystemLockScope lock(d, station);
+        QString out = text;
+        if (core::FileStamp(m_path) != m_stamp) {
+            QString stored = vb::ReadTextFile(m_path).value_or(QString());
+            QString added = text.mid(m_asRead.size());
+            if (stored.isEmpty() || stored.endsWith(QLatin1Char('\n'))) {
+                if (added.startsWith(QLatin1Char('\n')) && !m_asRead.isEmpty() && !m_asRead.endsWith(QLatin1Char('\n')))
+                    added.remove(0, 1); // the line break that ended the text read
+            } else if (!added.startsWith(QLatin1Char('\n'))) {
+                stored += QLatin1Char('\n');
+            }
+            out = stored + added;
+        }
+        vb::WriteTextFile(m_path, out);
+        if (out != text)
+            m_box->setPlainText(out);
+    }
+    m_stamp = core::FileStamp(m_path);
+    m_asRead = m_box->toPlainText();
+    return true;
+}
+
 void RunForm::OpenLogFile(const QString& fileName)
 {
-    m_logPath = core::gDataDir + fileName;
-    txtLog->setToolTip(QStringLiteral(" Log File: ") + m_logPath + QStringLiteral(" "));
-    if (core::FileExists(m_logPath))
-        txtLog->setPlainText(vb::ReadTextFile(m_logPath).value_or(QString()));
+    const QString path = core::gDataDir + fileName;
+    txtLog->setToolTip(QStringLiteral(" Log File: ") + path + QStringLiteral(" "));
+    m_log.Open(path, txtLog);
 }
 
 void RunForm::AppendLog(const QStringList& lines)
@@ -85,11 +143,6 @@ void RunForm::AppendLog(const QStringList& lines)
         text += QLatin1Char('\n');
     text += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     txtLog->setPlainText(text);
-}
-
-void RunForm::WriteLogFile()
-{
-    vb::WriteTextFile(m_logPath, txtLog->toPlainText());
 }
 
 RunPlace ProgramPlace()
@@ -126,11 +179,17 @@ QString ZapLogFile(const QString& path, const QString& subject, QPlainTextEdit* 
 
 void RunForm::ZapLog()
 {
-    const QString notice = ZapLogFile(m_logPath, m_subject, txtLog);
+    const QString notice = ZapLogFile(m_log.path(), m_subject, txtLog);
     if (notice.isEmpty())
         return;
+    LogZapped();
     txtDisp->setText(notice);
     txtDisp->setToolTip(QStringLiteral(" ") + notice + QStringLiteral(" "));
+}
+
+void RunForm::LogZapped()
+{
+    m_log.Zapped();
 }
 
 void RunForm::keyPressEvent(QKeyEvent* e)
@@ -218,10 +277,19 @@ void RunForm::ShowLogEnd()
     txtLog->moveCursor(QTextCursor::End);
 }
 
-void RunForm::WriteLogFileIfRan()
+bool RunForm::WriteLogFileIfRan()
 {
-    if (m_ran)
-        WriteLogFile();
+    if (!m_ran)
+        return true;
+    if (!m_log.Write(*core::gDB, core::gStationID, m_subject))
+        return false;
+    m_ran = false; // written: the close that follows has nothing more to write
+    return true;
+}
+
+bool RunForm::SaveSettings(const std::function<void()>& showStored)
+{
+    return m_settings.Save(*core::gDB, core::gStationID, m_subject, showStored);
 }
 
 void RunForm::closeEvent(QCloseEvent* e)

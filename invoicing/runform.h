@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/settingsonscreen.h"
 #include "invoicing/generate.h"
 
 #include <QDialog>
@@ -23,7 +24,35 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace db {
+class Database;
+}
+
 namespace invoicing {
+
+// A run log of the company data folder as a form shows it: the file is read into the log box when
+// the form opens, the runs add their lines to the box, and the box is written back when the form
+// closes. Other stations run and log meanwhile, so the write-back never writes over their lines.
+class RunLog {
+public:
+    // Reads the file at path, when there is one, into box.
+    void Open(const QString& path, QPlainTextEdit* box);
+    // After Zap: the box and the file as they are now count as read.
+    void Zapped();
+    // Writes the box back, under station's save lock on d. What the box adds to the text read goes
+    // onto the file as stored then. Text read that was edited in the box is written only over the
+    // file as it was read: when another station has written it since, nothing is written and the
+    // user is asked the stale-save question titled title (Yes shows the log as stored). True when
+    // written.
+    bool Write(db::Database& d, const QString& station, const QString& title);
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QPlainTextEdit* m_box = nullptr;
+    QString m_asRead; // the box's text as read
+    QString m_stamp; // the file's stamp when read
+};
 
 // The program's own run place: its connection, its station and the configured house account.
 // The forms (and tests that stand in for them) pass it to the runs.
@@ -45,7 +74,7 @@ public:
     QLineEdit* txtDisp = nullptr; // the notice line
     QPushButton* cmdRun = nullptr;
 
-    QString logPath() const { return m_logPath; }
+    QString logPath() const { return m_log.path(); }
 
 protected:
     // subject titles the form's messages.
@@ -71,10 +100,11 @@ protected:
                          const std::function<void()>& onRun);
     void OpenLogFile(const QString& fileName);
     void AppendLog(const QStringList& lines);
-    void WriteLogFile();
     // Zap: the log file deleted after an OK/Cancel question, the box emptied, the outcome on
     // the notice line.
     void ZapLog();
+    // The log file zapped by ZapLogFile: what the box and the file hold now counts as read.
+    void LogZapped();
 
     // Runs work unless a run is going on: m_running is set and SetRunning(true) called meanwhile,
     // put back however work ends. A RunRefused is shown as a message titled with the subject.
@@ -87,8 +117,13 @@ protected:
     Progress PaintedProgress(QLabel* status = nullptr);
     // The log box takes the focus with its caret after the last line.
     void ShowLogEnd();
-    // Close after a run (m_ran) writes the log box back to its file.
-    void WriteLogFileIfRan();
+    // Close after a run (m_ran) writes the log box back to its file (RunLog::Write); false when
+    // that was refused, and the form stays open.
+    bool WriteLogFileIfRan();
+    // The form's settings written back as Close or a run stores them: only those changed on
+    // screen, never over another station's change since they were read; false when refused (the
+    // user was asked; at Yes showStored shows the stored settings).
+    bool SaveSettings(const std::function<void()>& showStored);
 
     void keyPressEvent(QKeyEvent* e) override;
     // The title bar closes without saving anything, but not while a run is waiting for the
@@ -99,9 +134,10 @@ protected:
     QString m_subject;
     bool m_running = false;
     bool m_ran = false;
+    core::SettingsOnScreen m_settings;
 
 private:
-    QString m_logPath;
+    RunLog m_log;
 };
 
 } // namespace invoicing

@@ -206,12 +206,7 @@ frmDocDB::frmDocDB(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmdClose);
     grid->addLayout(buttons, 4, 0, 1, 3);
 
-    const QString global = QStringLiteral("#Global");
-    txtDB1->setText(GetOpt(global, QStringLiteral("DocDBDB1")));
-    txtDB2->setText(GetOpt(global, QStringLiteral("DocDBDB2")));
-    txtTables->setText(GetOpt(global, QStringLiteral("DocDBtables")));
-    chkShowAll->setChecked(int(vb::Val(GetOpt(global, QStringLiteral("DocDBShowAll")))) != 0);
-    chkView->setChecked(int(vb::Val(GetOpt(global, QStringLiteral("DocDBView")))) != 0);
+    showSettings();
 
     ui::Connect(cmd1Brw, &QPushButton::clicked, this, [this] { browse(txtDB1); });
     ui::Connect(cmd2Brw, &QPushButton::clicked, this, [this] { browse(txtDB2); });
@@ -254,15 +249,26 @@ void frmDocDB::browse(QLineEdit* box)
         box->setText(path);
 }
 
+void frmDocDB::showSettings()
+{
+    const QString global = QStringLiteral("#Global");
+    const auto text = [](const QLineEdit* box) { return [box] { return box->text(); }; };
+    const auto flag = [](const QCheckBox* box) { return [box] { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }; };
+    txtDB1->setText(m_settings.Read(*gDB, global, QStringLiteral("DocDBDB1"), QStringLiteral("DB 1"), text(txtDB1)));
+    txtDB2->setText(m_settings.Read(*gDB, global, QStringLiteral("DocDBDB2"), QStringLiteral("DB 2"), text(txtDB2)));
+    txtTables->setText(m_settings.Read(*gDB, global, QStringLiteral("DocDBtables"), QStringLiteral("Tables"), text(txtTables)));
+    chkShowAll->setChecked(int(vb::Val(m_settings.Read(*gDB, global, QStringLiteral("DocDBShowAll"), QStringLiteral("Show All"), flag(chkShowAll)))) != 0);
+    chkView->setChecked(int(vb::Val(m_settings.Read(*gDB, global, QStringLiteral("DocDBView"), QStringLiteral("View when finished"), flag(chkView)))) != 0);
+    m_settings.Remember();
+}
+
 void frmDocDB::done(int r)
 {
     ui::Handle(this, [&] {
-        const QString global = QStringLiteral("#Global");
-        SetOpt(global, QStringLiteral("DocDBDB1"), txtDB1->text());
-        SetOpt(global, QStringLiteral("DocDBDB2"), txtDB2->text());
-        SetOpt(global, QStringLiteral("DocDBtables"), txtTables->text());
-        SetOpt(global, QStringLiteral("DocDBShowAll"), chkShowAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        SetOpt(global, QStringLiteral("DocDBView"), chkView->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        // Only what was changed here is kept for every station, and never over another station's
+        // change since it was read; a refused save keeps the dialog open.
+        if (!m_settings.Save(*gDB, gStationID, windowTitle(), [this] { showSettings(); }))
+            return;
         QDialog::done(r);
     });
 }

@@ -3,6 +3,8 @@
 // copy and an older installation's, into the report doc_db.txt in the program folder.
 #pragma once
 
+#include "core/settingsonscreen.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -28,6 +30,8 @@ protected:
 
 private:
     void browse(QLineEdit* box);
+    // The settings as stored, shown (at opening, or when the stored ones are asked for).
+    void showSettings();
 
     QLineEdit* txtDB1;
     QLineEdit* txtDB2;
@@ -35,6 +39,7 @@ private:
     QCheckBox* chkShowAll;
     QCheckBox* chkView;
     QPushButton* cmdGenerate;
+    core::SettingsOnScreen m_settings;
 };
 
 } // namespace maintenance

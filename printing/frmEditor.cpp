@@ -4,6 +4,8 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "db/db.h"
 #include "printing/merge.h"
 #include "sys/paths.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +132,18 @@ QStringList templateLines(const QString& text)
 }
 
 QPointer<frmEditor> g_editor;
+
+const QString kDiscardQuestion = QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?");
+
+// Two names of one file.
+bool sameFile(const QString& a, const QString& b)
+{
+    const auto path = [](const QString& name) {
+        const QFileInfo info(sys::NativePath(name));
+        return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    };
+    return path(a) == path(b);
+}
 
 } // namespace
 
@@ -374,10 +389,10 @@ void frmEditor::copyTextToTemplate() { SetTemplateLines(templateLines(text())); 
 
 bool frmEditor::discardQuestion(const QString& subject)
 {
-    if (text().isEmpty())
+    // Only changes are lost; Enter keeps them.
+    if (!unsaved())
         return true;
-    return ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"),
-                      ui::vbExclamation | ui::vbYesNo, boxTitle(subject)) == ui::vbYes;
+    return ui::MsgBox(kDiscardQuestion, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, boxTitle(subject)) == ui::vbYes;
 }
 
 bool frmEditor::unsaved() const
@@ -406,6 +421,7 @@ bool frmEditor::OpenTemplateFile(const QString& path)
                    boxTitle(QStringLiteral("New")));
         return false;
     }
+    const QString stamp = FileStamp(sys::NativePath(file));
     QString content = vb::ReadTextFile(sys::NativePath(file)).value_or(QString());
     if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
         content += QLatin1Char('\n');
@@ -413,6 +429,8 @@ bool frmEditor::OpenTemplateFile(const QString& path)
     m_dirty = false;
     copyTextToTemplate();
     m_currentFile = path.isEmpty() ? gAppPath + QStringLiteral("NoName.Lyt") : path;
+    m_readFrom = file;
+    m_readStamp = stamp;
     setWindowTitle(MakeCaption(QStringLiteral("Template Editor | ") + m_currentFile));
     return true;
 }
@@ -459,19 +477,52 @@ void frmEditor::SaveTemplateFile(bool saveAs)
                                              ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2, boxTitle(subject)) != ui::vbYes)
             return;
     }
-    QString content = text();
-    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
-        content += QLatin1Char('\n');
-    if (!vb::WriteTextFile(sys::NativePath(target), content)) {
-        ui::MsgBox(QStringLiteral("The template could not be written to %1.").arg(target), ui::vbExclamation,
-                   boxTitle(subject));
+    if (!writeTemplate(target, subject))
         return;
-    }
     m_currentFile = target;
     copyTextToTemplate();
     m_dirty = false;
     ClearTemplate(false);
     LoadPrinterCodes();
+}
+
+bool frmEditor::writeTemplate(const QString& target, const QString& subject)
+{
+    QString content = text();
+    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    const QString native = sys::NativePath(target);
+    bool written = true;
+    const auto write = [&] {
+        written = vb::WriteTextFile(native, content);
+        m_readFrom = target;
+        m_readStamp = FileStamp(native);
+    };
+    if (!m_readFrom.isEmpty() && sameFile(target, m_readFrom)) {
+        // Back to the file the text came from: only a change is written, and only over the file
+        // as it was read; another station's save since is never written over.
+        if (!m_dirty)
+            return true;
+        const QStringList stale = WriteUnlessChanged(
+            *gDB, gStationID, {{QStringLiteral("Template ") + target, m_readStamp, [native] { return FileStamp(native); }, write}});
+        if (!stale.isEmpty()) {
+            // Nothing was written and the template stays as typed, unless the user takes the file
+            // as it is stored now.
+            if (TakeStored(ChangedElsewhereMessage(stale), boxTitle(subject)) && OpenTemplateFile(target)) {
+                LoadPrinterCodes();
+                ShowDotCommands();
+            }
+            return false;
+        }
+    } else {
+        write();
+    }
+    if (!written) {
+        ui::MsgBox(QStringLiteral("The template could not be written to %1.").arg(target), ui::vbExclamation,
+                   boxTitle(subject));
+        return false;
+    }
+    return true;
 }
 
 bool frmEditor::ClearTemplate(bool ask)
@@ -492,6 +543,10 @@ bool frmEditor::ClearTemplate(bool ask)
     DefinePrinterCode(QStringLiteral(".P9 "));
     m_undoFile = m_currentFile;
     m_currentFile.clear();
+    m_undoReadFrom = m_readFrom;
+    m_undoReadStamp = m_readStamp;
+    m_readFrom.clear();
+    m_readStamp.clear();
     ShowDotCommands();
     return true;
 }
@@ -501,6 +556,8 @@ void frmEditor::UndoClear()
     setText(m_undoText);
     m_dirty = m_undoDirty;
     m_currentFile = m_undoFile;
+    m_readFrom = m_undoReadFrom;
+    m_readStamp = m_undoReadStamp;
     LoadPrinterCodes();
 }
 
@@ -548,6 +605,8 @@ void frmEditor::PreviewTemplate()
     m_undoText = templateText;
     m_undoDirty = m_dirty;
     m_undoFile = m_currentFile;
+    m_undoReadFrom = m_readFrom;
+    m_undoReadStamp = m_readStamp;
     m_preview = true;
     setEditMode(false);
     setText(QString(page).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -638,7 +697,7 @@ void frmEditor::closeEvent(QCloseEvent* e)
 {
     ui::HandleEvent(this, e, [&] {
         // The close box asks before unsaved changes are lost; Exit has asked already.
-        if (!m_closing && unsaved() && ui::MsgBox(QStringLiteral("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?"), ui::vbExclamation | ui::vbYesNo, boxTitle(QStringLiteral("Exit"))) != ui::vbYes) {
+        if (!m_closing && !discardQuestion(QStringLiteral("Exit"))) {
             e->ignore();
             return;
         }

@@ -78,7 +78,11 @@ protected:
 
 private:
     bool OpenTemplateFile(const QString& path);
+    // Asked before the template's changes are lost; true when there are none or the user agrees.
     bool discardQuestion(const QString& subject);
+    // Writes the text to target; false, after telling why, when nothing was written and the
+    // template stays on screen.
+    bool writeTemplate(const QString& target, const QString& subject);
     void setText(const QString& text);
     QString text() const;
     void copyTextToTemplate();
@@ -91,6 +95,12 @@ private:
     QString m_currentFile;
     QString m_undoText;
     QString m_undoFile;
+    // The file the text was read from (or last written to) and its stamp then: a Save back to it
+    // writes only over the file as it read it, never over another station's change since.
+    QString m_readFrom;
+    QString m_readStamp;
+    QString m_undoReadFrom;
+    QString m_undoReadStamp;
     bool m_preview = false;
     bool m_dirty = false; // the template text holds changes not written to a file
     bool m_undoDirty = false; // the same for the text in the undo store

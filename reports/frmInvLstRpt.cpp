@@ -3,6 +3,7 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "db/db.h"
 #include "reports/common.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -85,32 +86,35 @@ frmInvLstRpt::frmInvLstRpt(QWidget* owner) : QDialog(owner)
     for (int y = year; y >= year - 5; --y)
         cboYear->addItem(QString::number(y));
     AddPrinters(cboPrinter);
-    const QString stored = GetOpt(QStringLiteral("#Global"), QStringLiteral("InvList"));
-    m_loaded = stored.isEmpty() ? QStringList(6, QString()) : (stored + QLatin1Char(';')).split(QLatin1Char(';'));
-    while (m_loaded.size() < 6)
-        m_loaded.append(QString());
-    optCurMth->setChecked(true);
-    cboMonth->setEnabled(false);
-    cboYear->setEnabled(false);
-    dtFrom->setEnabled(false);
-    dtTo->setEnabled(false);
+    showSettings();
     ui::Connect(optCurMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
     ui::Connect(optSpfMth, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
     ui::Connect(optCustom, &QRadioButton::clicked, this, [this] { SetPeriodCtrls(); });
-    if (m_loaded[0] == QLatin1String("S")) {
-        optSpfMth->setChecked(true);
-        SetPeriodCtrls();
-    } else if (m_loaded[0] != QLatin1String("C")) {
-        optCustom->setChecked(true);
-        SetPeriodCtrls();
-    }
-    cboPrinter->setEditText(m_loaded[3]);
-    chkPreview->setChecked(m_loaded[4] == QLatin1String("Y"));
-    cboOrdBy->setEditText(m_loaded[5]);
 
     ui::Connect(cmdRep, &QPushButton::clicked, this, [this] { Report(); });
     ui::Connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     ui::InstallFormBehaviour(this);
+}
+
+void frmInvLstRpt::showSettings()
+{
+    const QString stored = m_settings.ReadFields(*gDB, QStringLiteral("#Global"), QStringLiteral("InvList"),
+                                                 {{QStringLiteral("Period"), 0, 3}, {QStringLiteral("Printer"), 3},
+                                                  {QStringLiteral("Preview"), 4}, {QStringLiteral("Order By"), 5}},
+                                                 [this] { return paramsText(); });
+    m_loaded = stored.isEmpty() ? QStringList(6, QString()) : (stored + QLatin1Char(';')).split(QLatin1Char(';'));
+    while (m_loaded.size() < 6)
+        m_loaded.append(QString());
+    optCurMth->setChecked(true);
+    if (m_loaded[0] == QLatin1String("S"))
+        optSpfMth->setChecked(true);
+    else if (m_loaded[0] != QLatin1String("C"))
+        optCustom->setChecked(true);
+    SetPeriodCtrls();
+    cboPrinter->setEditText(m_loaded[3]);
+    chkPreview->setChecked(m_loaded[4] == QLatin1String("Y"));
+    cboOrdBy->setEditText(m_loaded[5]);
+    m_settings.Remember();
 }
 
 void frmInvLstRpt::SetPeriodCtrls()
@@ -137,7 +141,7 @@ void frmInvLstRpt::SetPeriodCtrls()
     cboOrdBy->setEditText(m_loaded[5]);
 }
 
-void frmInvLstRpt::SaveInvListParams()
+QString frmInvLstRpt::paramsText() const
 {
     QString value;
     if (optCurMth->isChecked())
@@ -148,7 +152,14 @@ void frmInvLstRpt::SaveInvListParams()
         value = QStringLiteral("U;") + DayText(dtFrom->date()) + QLatin1Char(';') + DayText(dtTo->date());
     value += QLatin1Char(';') + cboPrinter->currentText() + QLatin1Char(';') +
              (chkPreview->isChecked() ? QStringLiteral("Y") : QStringLiteral("N")) + QLatin1Char(';') + cboOrdBy->currentText();
-    SetOpt(QStringLiteral("#Global"), QStringLiteral("InvList"), value);
+    return value;
+}
+
+bool frmInvLstRpt::SaveInvListParams()
+{
+    // Only the choices changed here are kept for every station, and never over another station's
+    // since they were read.
+    return m_settings.Save(*gDB, gStationID, kTitle, [this] { showSettings(); });
 }
 
 std::optional<std::pair<QDate, QDate>> frmInvLstRpt::Range(const QDate& today)
@@ -170,7 +181,8 @@ std::optional<std::pair<QDate, QDate>> frmInvLstRpt::Range(const QDate& today)
 
 void frmInvLstRpt::Report()
 {
-    SaveInvListParams();
+    if (!SaveInvListParams())
+        return;
     const auto range = Range();
     if (!range)
         return;

@@ -88,8 +88,7 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     outer->addWidget(pb);
     resize(ui::TwipsToPixels(11000), ui::TwipsToPixels(7000));
 
-    txtFrom->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom")));
-    txtTo->setText(GetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvTo")));
+    showSettings();
     refdata::ListCustomerRefs(*gDB, this, cboRef);
     cboRef->setCurrentIndex(-1);
     cboRef->setEditText(QString());
@@ -101,8 +100,9 @@ frmSONotInv::frmSONotInv(QWidget* owner) : QDialog(owner)
     ui::Connect(cmdClear, &QPushButton::clicked, this, [this] { txtLog->clear(); });
     ui::Connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelp(); });
     ui::Connect(cmdExit, &QPushButton::clicked, this, [this] {
-        SaveSONotInvParams();
-        accept();
+        // A refused save keeps the form open.
+        if (SaveSONotInvParams())
+            accept();
     });
     ui::InstallFormBehaviour(this);
 }
@@ -113,10 +113,19 @@ void frmSONotInv::SetRefEnabled()
     cboRef->setEnabled(optTrade->isChecked());
 }
 
-void frmSONotInv::SaveSONotInvParams()
+void frmSONotInv::showSettings()
 {
-    SetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvFrom"), txtFrom->text());
-    SetOpt(QStringLiteral("#Global"), QStringLiteral("SONotInvTo"), txtTo->text());
+    const QString global = QStringLiteral("#Global");
+    txtFrom->setText(m_settings.Read(*gDB, global, QStringLiteral("SONotInvFrom"), QStringLiteral("From"), [this] { return txtFrom->text(); }));
+    txtTo->setText(m_settings.Read(*gDB, global, QStringLiteral("SONotInvTo"), QStringLiteral("To"), [this] { return txtTo->text(); }));
+    m_settings.Remember();
+}
+
+bool frmSONotInv::SaveSONotInvParams()
+{
+    // Only a period changed here is kept for every station, and never over another station's
+    // since it was read.
+    return m_settings.Save(*gDB, gStationID, windowTitle(), [this] { showSettings(); });
 }
 
 void frmSONotInv::Run()

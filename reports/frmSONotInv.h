@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/formkit.h"
+#include "core/settingsonscreen.h"
 
 #include <QDialog>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     ~frmSONotInv() override;
 
     void SetRefEnabled();
-    void SaveSONotInvParams();
+    // The period changed on screen stored; false when refused (the user was asked).
+    bool SaveSONotInvParams();
     // Puts the run's listing in the emptied log; returns once it is in or stopped (Esc, closing).
     void Run();
     bool Running() const;
@@ -51,11 +53,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The period as stored, shown (at opening, or when the stored one is asked for).
+    void showSettings();
     void addPart(const QString& text, long listed, long orders);
     void finishRun();
 
     std::unique_ptr<db::BackgroundRead> m_read; // the run under way
     QEventLoop* m_waiting = nullptr; // Run's wait for it
+    core::SettingsOnScreen m_settings;
 };
 
 } // namespace reports

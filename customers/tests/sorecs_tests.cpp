@@ -8,6 +8,7 @@
 #include "cust_fixture.h"
 
 #include "core/globals.h"
+#include "db/db.h"
 #include "refdata/stock.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
@@ -28,7 +29,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTreeWidget>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace customers;
@@ -416,6 +419,63 @@ TEST_P(SORecsTestBoth, ModulesOverviewAndTheToolbarButtonOpenOneOverview)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     core::Subsystems().ClearCommands();
     shell::SetMainWindow(nullptr);
+}
+
+// Update Notes writes only notes typed over those shown, and never over notes another station
+// stored since the order was shown: the question's default is No, which keeps the notes typed and
+// stores nothing; Yes shows the order as stored. Another station's change to the rest of the order
+// does not stand in the way of the notes.
+TEST_P(SORecsTestBoth, UpdateNotesNeverWritesOverAnotherStationsNotes)
+{
+    addCustomer("ACME", true, 0);
+    addOrder(301, "ACME", 15, 4, "1 High St", daysAgo(2));
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    struct Case {
+        const char* name;
+        const char* elsewhere; // the other station's write
+        bool typed;
+        int answer; // to the stale-save question; 0 when none is asked
+        const char* stored; // CNotes after Update Notes
+        const char* shown; // the notes box after it
+    };
+    const Case cases[] = {
+        {"their notes, ours typed, Enter", "UPDATE So SET CNotes = 'Theirs' WHERE SoNo = 301", true, ui::vbNo, "Theirs",
+         "Was here Ours"},
+        {"their notes, ours typed, Yes", "UPDATE So SET CNotes = 'Theirs' WHERE SoNo = 301", true, ui::vbYes, "Theirs", "Theirs"},
+        {"their notes, nothing typed", "UPDATE So SET CNotes = 'Theirs' WHERE SoNo = 301", false, 0, "Theirs", "Was here"},
+        {"their telephone, ours typed", "UPDATE So SET DTel = '0999' WHERE SoNo = 301", true, 0, "Was here Ours",
+         "Was here Ours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE So SET CNotes = 'Was here', DTel = '' WHERE SoNo = 301");
+        frmSORecs* f = overview();
+        ASSERT_NE(f, nullptr);
+        testsupport::showActive(f);
+        testsupport::pickFromList(f->cboSType, 0); // ALL
+        testsupport::clickLine(f->lvw, 0);
+        ASSERT_EQ(f->txtBNotes->toPlainText(), "Was here");
+        if (c.typed) {
+            testsupport::focusOn(f->txtBNotes);
+            f->txtBNotes->moveCursor(QTextCursor::End);
+            testsupport::typeKeys(" Ours");
+        }
+        other->Execute(QString::fromLatin1(c.elsewhere));
+        {
+            ui::ScriptedModals modals;
+            if (c.answer)
+                modals.expectMsg("Ticket 301 has been changed by another station since it was loaded, so nothing was saved. "
+                                 "Load the stored details again?",
+                                 c.answer, f->windowTitle(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            testsupport::clickOn(f->cmdUpdNotes);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(scalar("SELECT CNotes FROM So WHERE SoNo = 301").toString(), c.stored);
+        EXPECT_EQ(f->txtBNotes->toPlainText(), c.shown);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    other->Close();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "invoicing/install.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/user.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextCursor>
 
 using namespace invtest;
 using testsupport::click;
@@ -170,6 +172,57 @@ TEST_P(GenInvFormBoth, TheRunLogFile)
     EXPECT_TRUE(text.startsWith("An earlier run\r\n\r\n" + QString(111, '=') + "\r\n"));
     EXPECT_TRUE(text.endsWith(core::PadLeft("Generated 2 Invoices, Grand Total: 468.00", 74) + "\r\n"));
     EXPECT_FALSE(text.contains(QRegularExpression("[^\r]\n")));
+}
+
+// Another station's runs are logged in the same file while the form is open: Close adds this
+// form's runs to the log as that station left it. A log whose earlier lines were edited in the box
+// goes back only over the file as it was read: the stale-save question's default No keeps the form
+// open as it is, Yes shows the log as stored; either way their runs stay.
+TEST_P(GenInvFormBoth, CloseNeverWritesOverAnotherStationsRunsInTheLog)
+{
+    struct Case {
+        const char* name;
+        bool edited; // the earlier lines edited in the box
+        int answer; // to the stale-save question; 0 when none is asked
+    };
+    const Case cases[] = {{"runs added", false, 0}, {"earlier lines edited, Enter", true, ui::vbNo}, {"earlier lines edited, Yes", true, ui::vbYes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vb::WriteTextFile(logFile(), "An earlier run\n");
+        invoicing::frmGenInv2 f;
+        testsupport::showActive(&f);
+        if (c.edited) {
+            testsupport::focusOn(f.txtLog);
+            f.txtLog->moveCursor(QTextCursor::Start);
+            testsupport::typeKeys("Checked: ");
+        }
+        setPeriod(f);
+        f.optTrade->click();
+        f.chkDummyR->setChecked(true);
+        testsupport::clickOn(f.cmdRun);
+        const QString added = f.txtLog->toPlainText().mid(QString(c.edited ? "Checked: " : "").size() + QString("An earlier run\n").size());
+        ASSERT_TRUE(added.contains("Credit Accounts")) << added.toStdString();
+        // Meanwhile another station's run is logged.
+        vb::WriteTextFile(logFile(), "Their run\n", true);
+        {
+            ui::ScriptedModals m;
+            if (c.answer)
+                m.expectMsg("Log File " + logFile() + " has been changed by another station since it was loaded, so nothing was saved. "
+                            "Load the stored details again?",
+                            c.answer, "Generate Invoices", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            testsupport::clickOn(f.cmdExit);
+            EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        }
+        const QString stored = vb::ReadTextFile(logFile()).value_or("");
+        if (!c.edited) {
+            EXPECT_EQ(stored, "An earlier run\nTheir run\n" + added);
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            EXPECT_EQ(stored, "An earlier run\nTheir run\n");
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.txtLog->toPlainText(), c.answer == ui::vbYes ? stored : "Checked: An earlier run\n" + added);
+        }
+    }
 }
 
 TEST_P(GenInvFormBoth, ZapDeletesTheLogFile)

@@ -14,6 +14,7 @@
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/printers.h"
+#include "testsupport/user.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,6 +270,28 @@ TEST_P(PrintTestBoth, AFailedPrintStopsAtItsInvoice)
     // The run met a ticked invoice: its lines reach the log file, also through the close box.
     f.close();
     EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), f.txtLog->toPlainText());
+}
+
+// Another station's print is logged in PrintInv.Log while the form is open: Close adds this
+// form's print to the log as that station left it, never writing over their lines.
+TEST_P(PrintTestBoth, AnotherStationsPrintLoggedMeanwhileStaysInTheLog)
+{
+    vb::WriteTextFile(logFile(), "Earlier\n");
+    invoicing::frmPrnInv f;
+    testsupport::showActive(&f);
+    testsupport::retype(f.cboPrinter, "No Such Printer 1234");
+    {
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("there is no printer named \"No Such Printer 1234\"", ui::vbOK, "Print Invoices");
+        testsupport::clickOn(f.cmdRun);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+    }
+    const QString added = f.txtLog->toPlainText().mid(QString("Earlier\n").size());
+    ASSERT_TRUE(added.contains("Print Inv: 120")) << added.toStdString();
+    vb::WriteTextFile(logFile(), "Their print\n", true);
+    testsupport::clickOn(f.cmdExit);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(vb::ReadTextFile(logFile()).value_or(""), "Earlier\nTheir print\n" + added);
 }
 
 TEST_P(PrintTestBoth, PrintsTheTickedInvoicesWithPdfCopies)

@@ -4,11 +4,17 @@
 #include "core/settings.h"
 #include "db/db.h"
 #include "testsupport/company_test.h"
+#include "testsupport/sharedchoices.h"
+#include "testsupport/user.h"
+#include "core/formhelpers.h"
 #include "ui/scripted.h"
 #include "vb/vb.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -124,7 +130,33 @@ TEST_P(DocDbTestBoth, FormRemembersItsChoicesAndGenerates)
     EXPECT_TRUE(t.contains("    Show All: Yes\n")) << t.toStdString();
     EXPECT_TRUE(t.contains("01. Code : Text : 5  \n")) << "every field with Show All";
     EXPECT_EQ(GetOpt("#Global", "DocDBtables"), "Skips");
-    EXPECT_EQ(GetOpt("#Global", "DocDBView"), "0");
+    // What was not changed on screen is not written back.
+    EXPECT_EQ(GetOpt("#Global", "DocDBView"), "");
+}
+
+// Closing the dialog writes back only the choices changed on it, never over another station's
+// change since it opened; the same choice changed on both is refused with the stale-save question.
+TEST_P(DocDbTestBoth, ClosingWritesBackOnlyItsChangesAndNeverOverAnotherStations)
+{
+    using testsupport::retype;
+    const auto box = [](QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); };
+    testsupport::RaceSharedChoices(
+        co->cvPath(),
+        {{"Document Database",
+          {{"DocDBDB1", db1}, {"DocDBDB2", db2}, {"DocDBtables", "Skips"}},
+          {"DocDBDB1", db2},
+          []() -> QWidget* { return new maintenance::frmDocDB; },
+          [=](QWidget* w) { retype(box(w, "txtDB1"), "/typed.mdb"); },
+          [=](QWidget* w) { retype(box(w, "txtTables"), "Lorries"); },
+          [=](QWidget* w) { return box(w, "txtDB1")->text(); },
+          "/typed.mdb",
+          db2,
+          [](QWidget* w) { testsupport::clickOn(w->findChild<QPushButton*>("cmdClose")); },
+          true,
+          "DB 1",
+          MakeCaption("Document Database [STN1]"),
+          {{"DocDBDB1", db2}, {"DocDBDB2", db2}, {"DocDBtables", "Skips"}},
+          {{"DocDBDB1", db2}, {"DocDBtables", "Lorries"}}}});
 }
 
 } // namespace

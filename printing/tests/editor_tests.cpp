@@ -8,6 +8,7 @@
 
 #include "shell/commands.h"
 #include "shell/frmMain.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QAction>
@@ -18,6 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QToolBar>
+
+#include <functional>
+#include <vector>
 
 using namespace printing;
 
@@ -62,6 +67,38 @@ protected:
     }
     QString fileText(const QString& path) { return QString::fromLatin1(readBytes(path)); }
     void expectModals(ui::ScriptedModals& m) { EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString(); }
+
+    // The editor as the user has it: a window of its own, active, with the focus in its text.
+    void showEditor()
+    {
+        testsupport::showActive(editor);
+        testsupport::focusOn(editor->txtOp);
+    }
+    // A click on a button of the toolbar.
+    void clickTool(const char* key)
+    {
+        QToolBar* bar = editor->findChild<QToolBar*>("Toolbar1");
+        ASSERT_NE(bar, nullptr);
+        QWidget* button = bar->widgetForAction(editor->toolbarButton(key));
+        ASSERT_NE(button, nullptr) << key;
+        testsupport::clickOn(button);
+    }
+    // The template opened through Open's file dialog.
+    void openTemplate(const QString& path)
+    {
+        ui::ScriptedModals modals;
+        modals.expectFile("Open an Existing Template File.", path);
+        clickTool("Open");
+        expectModals(modals);
+        ASSERT_EQ(editor->CurrentFile(), path);
+    }
+    // Keys typed at the end of the text.
+    void typeAtEnd(const QString& keys)
+    {
+        testsupport::focusOn(editor->txtOp);
+        editor->txtOp->moveCursor(QTextCursor::End);
+        testsupport::typeKeys(keys);
+    }
 
     QPointer<frmEditor> editor;
 };
@@ -334,7 +371,7 @@ TEST_P(EditorTestBoth, ClosingWithUnsavedChangesAsksAndTheDiscardQuestionProtect
     {
         ui::ScriptedModals modals;
         modals.expectMsg("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?", ui::vbNo,
-                         "Corvane: Exit", ui::vbExclamation | ui::vbYesNo);
+                         "Corvane: Exit", ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2);
         editor->close();
         expectModals(modals);
     }
@@ -378,6 +415,121 @@ TEST_P(EditorTestBoth, DisplayFontSizeStaysWithinItsLimits)
         EXPECT_EQ(editor->txtOp->font().pointSize(), c.after);
         EXPECT_EQ(Template().layout.fontSize, c.after);
         EXPECT_EQ(editor->panel("df")->text(), QStringLiteral("DF: %1").arg(c.after));
+    }
+}
+
+// The question before a template's changes are lost has No as its default, so Enter keeps the
+// template; with nothing changed since the template was read, nothing is asked and the command
+// goes ahead.
+TEST_P(EditorTestBoth, TheDiscardQuestionKeepsTheTemplateAtEnterAndIsAskedOnlyOfChanges)
+{
+    const QString mine = layouts() + "Mine.lyt";
+    const QString other = layouts() + "Other.lyt";
+    writeBytes(mine, "mine\r\n");
+    writeBytes(other, "other\r\n");
+    struct Way {
+        const char* subject; // the question's title
+        std::function<void()> run;
+        std::function<void(ui::ScriptedModals&)> then; // what follows when nothing is asked
+        bool closes;
+    };
+    const std::vector<Way> ways = {
+        {"New", [this] { clickTool("New"); }, {}, false},
+        {"Open", [this] { clickTool("Open"); }, [other](ui::ScriptedModals& m) { m.expectFile("Open an Existing Template File.", other); },
+         false},
+        {"Clear", [this] { clickTool("Clear"); }, {}, false},
+        {"Exit", [this] { clickTool("Exit"); }, {}, true},
+        {"Exit", [this] { editor->close(); }, {}, true}, // the window's close box
+    };
+    for (const Way& way : ways) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(way.subject) + (changed ? ", changed" : ", as read"));
+            delete editor.data();
+            editor = new frmEditor;
+            showEditor();
+            openTemplate(mine);
+            if (changed)
+                typeAtEnd("more");
+            const QString shown = text();
+            ui::ScriptedModals modals;
+            if (changed)
+                modals.expectMsg("You will Loose All Changes to Your Current Template!\nDo You Want to Continue ?", ui::vbNo,
+                                 QStringLiteral("Corvane: ") + way.subject, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2);
+            else if (way.then)
+                way.then(modals);
+            way.run();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expectModals(modals);
+            if (changed) {
+                // No, Enter's answer: the template stays exactly as it was.
+                ASSERT_FALSE(editor.isNull());
+                EXPECT_TRUE(editor->isVisible());
+                EXPECT_EQ(text(), shown);
+                EXPECT_EQ(editor->CurrentFile(), mine);
+                EXPECT_EQ(readBytes(mine), QByteArray("mine\r\n"));
+            } else if (way.closes) {
+                EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+            } else {
+                EXPECT_NE(editor->CurrentFile(), mine);
+            }
+        }
+    }
+}
+
+// A Save back to the file the template was read from writes only a change, and only over the file
+// as it was read: another station's save of it since is never written over. The question's
+// default is No, which keeps the template on screen as typed; Yes shows the file as stored.
+TEST_P(EditorTestBoth, ASaveNeverWritesOverAnotherStationsChangeToItsTemplate)
+{
+    const QString mine = layouts() + "Shared.lyt";
+    struct Case {
+        const char* name;
+        bool typedHere;
+        bool savedThere;
+        int answer; // to the stale-save question; 0 when none is asked
+        QByteArray stored; // the file after the Save
+        QString shown; // the editor's text after the Save
+        bool closed; // Save closed the template into the undo store
+    };
+    const Case cases[] = {
+        {"typed here, saved there, Enter", true, true, ui::vbNo, "theirs\r\n", "read\nmine", false},
+        {"typed here, saved there, Yes", true, true, ui::vbYes, "theirs\r\n", "theirs\n", false},
+        {"nothing typed here, saved there", false, true, 0, "theirs\r\n", "", true},
+        {"typed here only", true, false, 0, "read\r\nmine\r\n", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete editor.data();
+        editor = new frmEditor;
+        writeBytes(mine, "read\r\n");
+        showEditor();
+        openTemplate(mine);
+        if (c.typedHere)
+            typeAtEnd("mine");
+        if (c.savedThere)
+            writeBytes(mine, "theirs\r\n");
+        {
+            ui::ScriptedModals modals;
+            if (c.answer)
+                modals.expectMsg("Template " + mine + " has been changed by another station since it was loaded, so nothing "
+                                 "was saved. Load the stored details again?",
+                                 c.answer, "Corvane: Save", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            clickTool("Save");
+            expectModals(modals);
+        }
+        EXPECT_EQ(readBytes(mine), c.stored);
+        EXPECT_EQ(text(), c.shown);
+        EXPECT_EQ(editor->CurrentFile(), c.closed ? QString() : mine);
+        if (!c.closed) {
+            // Saved again as it now stands: what the editor shows is the stored file or the typing
+            // over it, never the other station's change undone.
+            ui::ScriptedModals modals;
+            if (c.answer == ui::vbNo)
+                modals.expectMsg("has been changed by another station", ui::vbNo);
+            clickTool("Save");
+            expectModals(modals);
+            EXPECT_EQ(readBytes(mine), QByteArray("theirs\r\n"));
+        }
     }
 }
 

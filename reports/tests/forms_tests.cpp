@@ -11,6 +11,9 @@
 #include "reports/misctables.h"
 #include "reports/tests/fixture.h"
 #include "testsupport/printers.h"
+#include "testsupport/sharedchoices.h"
+#include "testsupport/user.h"
+#include "core/formhelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -241,6 +244,50 @@ TEST_P(FormsBoth, InvoiceListChoicesAndRun)
     modals.expectMsg("Choose a month from the list and enter a year", ui::vbOK, "Invoice List");
     click(&form, "cmdRep");
     checkModals();
+}
+
+// The report forms' choices kept for every station: only what was changed on screen is written
+// back, at Close or Report, never over another station's change since the form opened; the same
+// choice changed on both stations is refused with the stale-save question.
+TEST_P(FormsBoth, ReportChoicesAreWrittenBackOnlyWhereChangedAndNeverOverAnotherStations)
+{
+    using testsupport::clickOn;
+    using testsupport::retype;
+    const auto notInvoiced = [](QWidget* w) { return static_cast<frmSONotInv*>(w); };
+    const auto invoiceList = [](QWidget* w) { return static_cast<frmInvLstRpt*>(w); };
+    testsupport::RaceSharedChoices(
+        co->cvPath(),
+        {{"Sales Orders Not Yet Invoiced",
+          {{"SONotInvFrom", "01/03/2024"}, {"SONotInvTo", "31/03/2024"}},
+          {"SONotInvFrom", "01/02/2024"},
+          []() -> QWidget* { return new frmSONotInv; },
+          [=](QWidget* w) { retype(notInvoiced(w)->txtFrom, "01/01/2024"); },
+          [=](QWidget* w) { retype(notInvoiced(w)->txtTo, "30/04/2024"); },
+          [=](QWidget* w) { return notInvoiced(w)->txtFrom->text(); },
+          "01/01/2024",
+          "01/02/2024",
+          [=](QWidget* w) { clickOn(notInvoiced(w)->cmdExit); },
+          true,
+          "From",
+          core::MakeCaption("Sales Orders Not Yet Invoiced"),
+          {{"SONotInvFrom", "01/02/2024"}, {"SONotInvTo", "31/03/2024"}},
+          {{"SONotInvFrom", "01/02/2024"}, {"SONotInvTo", "30/04/2024"}}},
+         {"Invoice List",
+          {{"InvList", "C;;;Mine;N;Invoice Number"}},
+          {"InvList", "C;;;Theirs;N;Invoice Number"},
+          []() -> QWidget* { return new frmInvLstRpt; },
+          [=](QWidget* w) { retype(invoiceList(w)->cboPrinter, "Typed"); },
+          [=](QWidget* w) { retype(invoiceList(w)->cboOrdBy, "Account Reference"); },
+          [=](QWidget* w) { return invoiceList(w)->cboPrinter->currentText(); },
+          "Typed",
+          "Theirs",
+          [=](QWidget* w) { clickOn(invoiceList(w)->cmdRep); },
+          false,
+          "Printer",
+          "Invoice List",
+          {{"InvList", "C;;;Theirs;N;Invoice Number"}},
+          {{"InvList", "C;;;Theirs;N;Account Reference"}},
+          [](ui::ScriptedModals& m) { m.expectMsg("There is no data to report on.", ui::vbOK, "Invoice List"); }}});
 }
 
 // The box is empty the first time: Report runs, reading the empty text (or one that names no
