@@ -823,6 +823,7 @@ void frmTipping::open()
     ApplyPrintDefaults();
     InitListDates();
     ListTickets();
+    m_goodsOutOpened = chkGoodsOut->isChecked();
 }
 
 void frmTipping::unitChosen()
@@ -989,8 +990,10 @@ void frmTipping::SavePrintSettings()
 void frmTipping::SaveTippingSettings()
 {
     const QString st = gStationID;
-    SetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GoodsOut"),
-           chkGoodsOut->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    // The company's direction follows this screen only where it was changed here: a station that
+    // closes as it opened leaves what another station closed with since.
+    if (chkGoodsOut->isChecked() != m_goodsOutOpened)
+        SetOpt(QStringLiteral("#Global"), QStringLiteral("Tipping_GoodsOut"), chkGoodsOut->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     SetOpt(st, QStringLiteral("ListType"),
            optOut->isChecked() ? QStringLiteral("2") : optBoth->isChecked() ? QStringLiteral("3") : QStringLiteral("1"));
     SetOpt(st, QStringLiteral("TippRef"), cboPRef->currentText());

@@ -177,6 +177,7 @@ private:
     bool m_settingOptions = false;
     bool m_clearAgreed = false; // the question was answered Yes: the direction's clear asks no more
     int m_listChoice = -1; // the direction option chosen: 0 In, 1 Out, 2 Both, -1 none
+    bool m_goodsOutOpened = false; // Goods Out as the screen opened: closing writes the company's only when it differs
     std::vector<QWidget*> m_edits; // TicketEditControls, found
     std::unique_ptr<core::RecordForm<TicketEntry>> m_form; // the entry's boxes, by its declaration
     // The ticket on screen: what its save stores as loaded, saved or emptied, its number, the

@@ -264,6 +264,8 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     };
     chkCharges->setChecked(stationTick("WBE_Charges"));
     chkAuto->setChecked(stationTick("WBE_AutoCalc"));
+    m_chargesOpened = chkCharges->isChecked();
+    m_autoOpened = chkAuto->isChecked();
     refdata::ListCustomerRefs(*gDB, this, cboCuRef);
     cboPrBand->addItem(QStringLiteral("A"));
     if (std::nearbyint(vb::Val(GetOpt(QStringLiteral("#Global"), QStringLiteral("PriceBands")))) != 0)
@@ -463,8 +465,12 @@ void frmWBEntry::keyPressEvent(QKeyEvent* event)
 void frmWBEntry::closeEvent(QCloseEvent* event)
 {
     ui::HandleEvent(this, event, [&] {
-        SetOpt(gStationID, QStringLiteral("WBE_Charges"), chkCharges->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
-        SetOpt(gStationID, QStringLiteral("WBE_AutoCalc"), chkAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+        // Only a box changed here is written: its "#" row, every new station's start, otherwise
+        // went back to this station's value over the one another station closed with since.
+        if (chkCharges->isChecked() != m_chargesOpened)
+            SetOpt(gStationID, QStringLiteral("WBE_Charges"), chkCharges->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+        if (chkAuto->isChecked() != m_autoOpened)
+            SetOpt(gStationID, QStringLiteral("WBE_AutoCalc"), chkAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
         QWidget::closeEvent(event);
     });
 }

@@ -117,6 +117,8 @@ private:
     void showMessage(const QString& text, bool error);
     void pickDate();
     bool m_loadingWaste = false;
+    bool m_chargesOpened = false; // Charges and Auto Calc as the screen opened: closing writes what changed
+    bool m_autoOpened = false;
     QString m_storedStamp; // the stored entry as loaded or last saved
     int32_t m_storedTicket = 0; // its ticket
     // The entry on screen: what its save stores as last saved or emptied, the question before

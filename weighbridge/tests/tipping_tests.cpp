@@ -1144,6 +1144,39 @@ TEST_P(TippingTestBoth, ListFiltersByDirectionPartnerAndDate)
     EXPECT_EQ(testsupport::cell(&f, 1, 10), "12.5");
 }
 
+// The company's Goods Out follows a screen only where it was changed there: one closed as it
+// opened leaves the direction another station closed with meanwhile, where it put back its own.
+TEST_P(TippingTestBoth, ClosingAsOpenedLeavesTheGoodsOutAnotherStationClosedWith)
+{
+    SetOpt("WB1", "ListType", "3"); // Both: the box shows the company's direction
+    const struct {
+        const char* name;
+        bool otherCloses; // another station closes with Goods Out meanwhile
+        bool clickHere;
+        const char* stored;
+    } cases[] = {
+        {"closed as opened", true, false, "1"},
+        {"changed here", false, true, "1"},
+        {"neither", false, false, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOpt("#Global", "Tipping_GoodsOut", "0");
+        auto* f = new frmTipping;
+        ASSERT_FALSE(f->chkGoodsOut->isChecked());
+        if (c.otherCloses) {
+            std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+            SetOpt(*other, "#Global", "Tipping_GoodsOut", "1");
+            other->Close();
+        }
+        if (c.clickHere)
+            f->chkGoodsOut->click();
+        testsupport::click(f, "cmdClose");
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(GetOpt("#Global", "Tipping_GoodsOut"), c.stored);
+    }
+}
+
 TEST_P(TippingTestBoth, CloseKeepsTheSettingsAndTheNextOpeningRestoresThem)
 {
     {

@@ -932,7 +932,31 @@ TEST_P(WBEntryTestBoth, ScreenSavesALoadAsAnOrder)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmWBEntry::Instance(), nullptr);
     EXPECT_EQ(GetOpt("WB1", "WBE_Charges"), "0");
-    EXPECT_EQ(GetOpt("#", "WBE_AutoCalc"), "1");
+    EXPECT_EQ(GetOpt("#", "WBE_Charges"), "0");
+}
+
+// Closing writes only the boxes changed on the screen, into the station's row and the "#" row a
+// new station starts from: a box left as it opened leaves the "#" row as another station closed
+// it meanwhile, where every close put its own back.
+TEST_P(WBEntryTestBoth, ClosingWritesOnlyTheBoxesChangedHere)
+{
+    SetOpt("WB1", "WBE_Charges", "0");
+    SetOpt("WB1", "WBE_AutoCalc", "0");
+    weighbridge::Install(core::Subsystems());
+    core::Subsystems().FindCommand("mnuModules_WeighB")();
+    frmWBEntry* f = frmWBEntry::Instance();
+    ASSERT_TRUE(f);
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    SetOpt(*other, "WB2", "WBE_AutoCalc", "1", true);
+    other->Close();
+    f->chkCharges->click();
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(frmWBEntry::Instance(), nullptr);
+    EXPECT_EQ(GetOptFrom(db(), "WB1", "WBE_Charges"), "1");
+    EXPECT_EQ(GetOptFrom(db(), "#", "WBE_Charges"), "1");
+    EXPECT_EQ(GetOptFrom(db(), "WB1", "WBE_AutoCalc"), "0");
+    EXPECT_EQ(GetOptFrom(db(), "#", "WBE_AutoCalc"), "1") << "another station's start is kept";
 }
 
 // Typing left unsaved is not lost without a word: Esc, Close and the window's close box ask.
