@@ -1,7 +1,8 @@
 // The forms as the office has them, child windows of the real main window, driven by the keys
 // the user presses there: the form's own controls take their mnemonics from the menu bar (one
 // with the letter acts at the first press, two sharing it only take the focus in turn), a menu
-// opening over a typed key box asks nothing, and one Esc at a question is one answer.
+// opening over a typed key box asks nothing, and one Esc at a question is one answer, held down
+// or not.
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
@@ -35,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -112,6 +114,26 @@ protected:
             retype(cbo(f, "cboCustRef"), QStringLiteral("JONESR"));
             EXPECT_TRUE(none.ok()) << none.report().toStdString();
         }
+        return f;
+    }
+    // Tare Weights, a window of its own, with tare weight 1's description typed over and 2 typed
+    // in its No box, which keeps the focus.
+    QWidget* tareWeightsTypedOver()
+    {
+        ui::ScriptedModals none;
+        w->menuControl(QStringLiteral("mnuCfg_TareWeights"))->trigger();
+        QApplication::processEvents();
+        QWidget* f = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmTareW") && top->isVisible())
+                f = top;
+        EXPECT_NE(f, nullptr) << "Tare Weights did not open";
+        if (!f)
+            return nullptr;
+        showActive(f);
+        retype(txt(f, "txtDesc"), kTyped);
+        retype(cbo(f, "cboNo"), QStringLiteral("2"));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
         return f;
     }
     // Sales Order Entry with a customer's reference typed and the box left with Tab: the
@@ -437,6 +459,57 @@ TEST_P(MainWindowKeysBoth, TheOrderFormsTabsAndCheckBoxTakeTheirLettersFromTheMe
         for (const auto& [name, spy] : pressed)
             EXPECT_EQ(spy->count(), 0) << name.toStdString() << " was pressed";
         closeChildren();
+    }
+}
+
+// Esc held down at a question: the press answers it (No), and its repeats, however the window
+// system sends them (marked as repeats, or a release and a press at one time), reach neither the
+// form nor another question until the key is let go: Customers (inside the main window, closing at
+// Esc's release) and Tare Weights (a window of its own, closing at the press) stay open with the
+// typing. The next Esc, a moment later, is the form's: it asks to save, as ever.
+TEST_P(MainWindowKeysBoth, EscHeldAtAQuestionIsOneAnswerHoweverItsRepeatsCome)
+{
+    struct Screen {
+        const char* name;
+        std::function<QWidget*()> typedOver; // the form, typed over and another key typed, kept focused
+        const char* typedBox;
+        QString asked;
+    };
+    const Screen screens[] = {
+        {"Customers", [this] { return customersTypedOver(); }, "txtBTel", QStringLiteral("Discard them and load customer JONESR ?")},
+        {"Tare Weights", [this] { return tareWeightsTypedOver(); }, "txtDesc",
+         QStringLiteral("Discard them and load tare weight 2 ?")},
+    };
+    const std::pair<Repeats, const char*> forms[] = {
+        {Repeats::MarkedPairs, "marked, release and press"},
+        {Repeats::MarkedPresses, "marked presses"},
+        {Repeats::UnmarkedPairs, "a release and a press at one time"},
+    };
+    for (const Screen& s : screens) {
+        for (const auto& [form, formName] : forms) {
+            SCOPED_TRACE(std::string(s.name) + ", " + formName);
+            QPointer<QWidget> f = s.typedOver();
+            ASSERT_TRUE(f);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsgEscHeld(s.asked);
+                pressKey(Qt::Key_Tab);
+                holdKey(Qt::Key_Escape, 10, form);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            ASSERT_TRUE(f && f->isVisible()) << "the form closed";
+            EXPECT_EQ(txt(f, s.typedBox)->text(), kTyped);
+            {
+                ui::ScriptedModals closing;
+                closing.expectMsg(QStringLiteral("Save them first ?"), ui::vbNo);
+                pressKeyTimed(Qt::Key_Escape);
+                EXPECT_TRUE(closing.ok() && closing.allConsumed()) << closing.report().toStdString();
+            }
+            EXPECT_TRUE(!f || !f->isVisible()) << "the form stayed open";
+            if (f && f->isWindow())
+                delete f.data();
+            QApplication::processEvents();
+        }
     }
 }
 
