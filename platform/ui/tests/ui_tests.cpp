@@ -2,6 +2,7 @@
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -562,7 +563,9 @@ TEST_F(UiTest, ARealBoxTakesNoRepeatOfAKeyHeldAsItCameUpWhateverTheirForm)
                 QWidget* target = box->focusWidget() ? box->focusWidget() : box;
                 for (const TimedKey& e : held(form, false))
                     sendTimed(target, k.key, k.text, e);
-                stillOpen = box->isVisible();
+                // Up, and no button on its way to answer it ("y" presses Yes as a click shows).
+                const QList<QAbstractButton*> buttons = box->buttons();
+                stillOpen = box->isVisible() && std::none_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
                 if (stillOpen) {
                     sendTimed(target, k.key, k.text, {QEvent::KeyPress, nextTime(), false});
                     if (box->isVisible())
