@@ -168,7 +168,8 @@ ModalAnswer ScriptedModals::respond(const ModalRequest& req)
     if (req.kind == ModalKind::Form)
         a.formResult = step.drive ? step.drive(req.dialog) : QDialog::Rejected;
     if (step.key) {
-        // The box took the key's press; the key is let go afterwards, where the focus is.
+        // The box took the key's press; the key is let go afterwards, where the focus is (a key
+        // held on is let go by the test).
         HoldUntilReleased(step.key);
         QWidget* focus = step.held ? nullptr : QApplication::focusWidget();
         if (focus)
