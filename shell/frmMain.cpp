@@ -14,10 +14,10 @@
 #include "shell/station.h"
 #include "shell/toolbar.h"
 #include "ui/guard.h"
+#include "ui/mnemonics.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,13 +29,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-
-#include <algorithm>
 
 using namespace core;
 
@@ -252,61 +249,6 @@ void ShowSchedulePage(const QString& kind)
 
 // ---- The window ----------------------------------------------------------------------------
 
-namespace {
-
-// A mnemonic that a button of the active child window and the menu bar both have belongs to the
-// button: one press presses it, where Qt would only move the focus to it at the first press and
-// open the menu at the next. The menu keeps every mnemonic no button of the child has.
-class ChildMnemonics : public QObject {
-public:
-    ChildMnemonics(QMainWindow* main, QMdiArea* mdi) : QObject(main), m_main(main), m_mdi(mdi)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Shortcut)
-            return false;
-        return ui::HandleEvent(this, event, [&] {
-            auto* owner = qobject_cast<QWidget*>(watched);
-            const QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr;
-            if (!owner || owner->window() != m_main || !sub || !sub->widget())
-                return false;
-            const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
-            if (key.count() != 1 || key[0].keyboardModifiers() != Qt::AltModifier || !menuHas(key))
-                return false;
-            QAbstractButton* own = nullptr;
-            for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>()) {
-                if (b->isVisible() && QKeySequence::mnemonic(b->text()) == key && (!own || b == owner))
-                    own = b;
-            }
-            if (!own)
-                return false;
-            // A disabled button keeps its mnemonic from the menu too, and does nothing.
-            if (own->isEnabled() && !own->isDown())
-                own->animateClick();
-            return true;
-        });
-    }
-
-private:
-    // Whether a menu of the menu bar has the mnemonic: any other is the form's own, as ever.
-    bool menuHas(const QKeySequence& key) const
-    {
-        const QList<QAction*> menus = m_main->menuBar()->actions();
-        return std::any_of(menus.begin(), menus.end(), [&](const QAction* a) {
-            return a->isVisible() && QKeySequence::mnemonic(a->text()) == key;
-        });
-    }
-
-    QPointer<QMainWindow> m_main;
-    QPointer<QMdiArea> m_mdi;
-};
-
-} // namespace
-
 struct frmMain::Impl {
     QMdiArea* mdi = nullptr;
     QToolBar* toolbar = nullptr;
@@ -331,7 +273,11 @@ frmMain::frmMain(QWidget* parent)
     d->mdi = new QMdiArea(this);
     d->mdi->setObjectName("mdiArea");
     setCentralWidget(d->mdi);
-    new ChildMnemonics(this, d->mdi);
+    // Alt and a letter reach the active child's controls before the menu bar.
+    ui::SetFormsInside(this, [mdi = QPointer<QMdiArea>(d->mdi)]() -> QWidget* {
+        QMdiSubWindow* sub = mdi ? mdi->activeSubWindow() : nullptr;
+        return sub ? sub->widget() : nullptr;
+    });
 
     // Menus.
     for (const MenuDef& m : MenuTable()) {

@@ -4,8 +4,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -25,7 +27,51 @@ QWidget* focused()
     return w;
 }
 
+// Times as the window system gives them, never 0 (a key sent without one).
+ulong nextKeyTime()
+{
+    static ulong time = 100000;
+    return time += 40;
+}
+
+// A key event as the window system delivers it where the focus is: a press goes by the shortcuts
+// first, as QTest sends it.
+void sendTimed(QEvent::Type type, Qt::Key key, ulong time, bool repeat)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    if (!w)
+        return;
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, time, key, Qt::NoModifier, text, repeat))
+        return;
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    e.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+    QApplication::processEvents();
+}
+
 } // namespace
+
+void holdKey(Qt::Key key, int repeats, Repeats form)
+{
+    for (int i = 0; i < repeats; ++i) {
+        const ulong time = nextKeyTime();
+        if (form != Repeats::MarkedPresses)
+            sendTimed(QEvent::KeyRelease, key, time, form == Repeats::MarkedPairs);
+        sendTimed(QEvent::KeyPress, key, time, form != Repeats::UnmarkedPairs);
+    }
+    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false);
+}
+
+void pressKeyTimed(Qt::Key key)
+{
+    sendTimed(QEvent::KeyPress, key, nextKeyTime(), false);
+    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false);
+}
 
 void showActive(QWidget* form)
 {

@@ -24,6 +24,15 @@ void typeKeys(const QString& text);
 void retype(QWidget* box, const QString& text);
 // A key pressed and released where the focus is (Tab, Enter, Esc, F3; Alt+S presses a shortcut).
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// How the window system sends a key held down: its repeats marked as such, as a release and a
+// press each (X11 when Qt reads the two together) or as presses alone; or as a release and a press
+// at one time, unmarked (X11 when Qt reads the press too late to pair them).
+enum class Repeats { MarkedPairs, MarkedPresses, UnmarkedPairs };
+// A key whose press went elsewhere (a box took it) held down for that many repeats and let go:
+// each event sent where the focus is then, spontaneous and timed, as the window system sends it.
+void holdKey(Qt::Key key, int repeats, Repeats form);
+// A key pressed and released where the focus is, at times of its own as a user's key has.
+void pressKeyTimed(Qt::Key key);
 // The combo's list opened, the entry of that index made current and chosen with Enter.
 void pickFromList(QComboBox* combo, int index);
 // A mouse click on a line of a list.

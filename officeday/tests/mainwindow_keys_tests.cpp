@@ -1,6 +1,8 @@
 // The forms as the office has them, child windows of the real main window, driven by the keys
-// the user presses there: the form's own buttons take their mnemonics from the menu bar, a menu
-// opening over a typed key box asks nothing, and one Esc at a question is one answer.
+// the user presses there: the form's own controls take their mnemonics from the menu bar (one
+// with the letter acts at the first press, two sharing it only take the focus in turn), a menu
+// opening over a typed key box asks nothing, and one Esc at a question is one answer, held down
+// or not.
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
@@ -25,18 +27,23 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace testsupport;
@@ -108,6 +115,54 @@ protected:
             EXPECT_TRUE(none.ok()) << none.report().toStdString();
         }
         return f;
+    }
+    // Tare Weights, a window of its own, with tare weight 1's description typed over and 2 typed
+    // in its No box, which keeps the focus.
+    QWidget* tareWeightsTypedOver()
+    {
+        ui::ScriptedModals none;
+        w->menuControl(QStringLiteral("mnuCfg_TareWeights"))->trigger();
+        QApplication::processEvents();
+        QWidget* f = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmTareW") && top->isVisible())
+                f = top;
+        EXPECT_NE(f, nullptr) << "Tare Weights did not open";
+        if (!f)
+            return nullptr;
+        showActive(f);
+        retype(txt(f, "txtDesc"), kTyped);
+        retype(cbo(f, "cboNo"), QStringLiteral("2"));
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        return f;
+    }
+    // Sales Order Entry with a customer's reference typed and the box left with Tab: the
+    // customer is found onto the new order.
+    QWidget* orderWithCustomerTyped()
+    {
+        QWidget* f = open("mnuModules_SalesOrders");
+        if (!f)
+            return nullptr;
+        ui::ScriptedModals none;
+        retype(txt(f, "txtBCustRef"), QStringLiteral("ACME01"));
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        return f;
+    }
+    // Every child window closed, its typing not saved.
+    void closeChildren()
+    {
+        ui::ScriptedModals unsaved;
+        unsaved.expectMsg(QStringLiteral("Save them first ?"), ui::vbNo);
+        w->mdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        EXPECT_TRUE(unsaved.ok()) << unsaved.report().toStdString();
+        EXPECT_EQ(w->mdiArea()->subWindowList().size(), 0);
+    }
+    static QString focusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
     }
     QString storedTel(const QString& ref) { return scalar("SELECT BTel FROM Customers WHERE CuRef = ?", {ref}).toString(); }
     // The popup menu open now, closed by Esc as the user closes it.
@@ -292,6 +347,170 @@ TEST_P(MainWindowKeysBoth, ConfigurationClosedByEscUnchangedWritesNothing)
     QApplication::processEvents();
     EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     EXPECT_EQ(opts(), before);
+}
+
+// Sales Order Entry, a customer typed, then Alt+T three times: F Ticket and Collection (a print
+// button) both have T, as the Tools menu does. The focus goes from one to the other and back;
+// neither is pressed, no menu opens, no order is stored and nothing is printed.
+TEST_P(MainWindowKeysBoth, ALetterTwoButtonsOfTheOrderFormShareOnlyMovesTheFocusBetweenThem)
+{
+    int launched = 0;
+    const sys::LaunchHook before = sys::SetLaunchHook([&launched](const sys::Launch&) {
+        ++launched;
+        return true;
+    });
+    QWidget* f = orderWithCustomerTyped();
+    ASSERT_NE(f, nullptr);
+    auto* ticket = ctl<QAbstractButton>(f, "cmdBFTi");
+    auto* collection = ctl<QAbstractButton>(f, "cmdB_2");
+    ASSERT_TRUE(ticket && collection);
+    const QKeySequence altT(Qt::ALT | Qt::Key_T);
+    ASSERT_EQ(QKeySequence::mnemonic(ticket->text()), altT) << ticket->text().toStdString();
+    ASSERT_EQ(QKeySequence::mnemonic(collection->text()), altT) << collection->text().toStdString();
+    ASSERT_TRUE(ticket->isVisible() && ticket->isEnabled() && collection->isVisible() && collection->isEnabled());
+    const long orders = count(QStringLiteral("So"));
+    QSignalSpy ticketPressed(ticket, &QAbstractButton::clicked), collectionPressed(collection, &QAbstractButton::clicked);
+    QStringList focus;
+    {
+        ui::ScriptedModals none;
+        for (int press = 1; press <= 3; ++press) {
+            SCOPED_TRACE(press);
+            pressKey(Qt::Key_T, Qt::AltModifier);
+            EXPECT_EQ(closeOpenMenu(), nullptr) << "a menu opened";
+            focus << focusName();
+        }
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    }
+    ASSERT_EQ(focus.size(), 3);
+    QStringList firstTwo{focus[0], focus[1]};
+    firstTwo.sort();
+    EXPECT_EQ(firstTwo, (QStringList{QStringLiteral("cmdBFTi"), QStringLiteral("cmdB_2")})) << focus.join(", ").toStdString();
+    EXPECT_EQ(focus[2], focus[0]);
+    EXPECT_EQ(ticketPressed.count(), 0);
+    EXPECT_EQ(collectionPressed.count(), 0);
+    EXPECT_EQ(count(QStringLiteral("So")), orders);
+    EXPECT_EQ(launched, 0);
+    EXPECT_FALSE(ctl<QLabel>(f, "lblFieldHelp")->text().startsWith(QStringLiteral("Printing")));
+    sys::SetLaunchHook(before);
+    closeChildren();
+}
+
+// Sales Order Entry's tabs and its check box, where the menu bar has letters of theirs: a letter
+// one control of the form has acts at the first press (Alt+S, "&Skip", shows the tab every time
+// and never opens Settings; Alt+R ticks "Diff Del Ad&r", the Repeat tab being disabled); a letter
+// a tab and a button share only moves the focus ("&Delivery", once enabled, and "&Dup L"). No
+// button of the form is pressed, no menu opens, nothing is asked.
+TEST_P(MainWindowKeysBoth, TheOrderFormsTabsAndCheckBoxTakeTheirLettersFromTheMenuBar)
+{
+    struct Case {
+        const char* name;
+        QList<Qt::Key> keys; // each pressed with Alt
+        int tab; // the tab shown at the end
+        bool ticked; // "Diff Del Adr"
+        QStringList focus; // where each key leaves the focus; empty: not looked at
+        int sharedFrom = -1; // from this key on, the focus moves among those named in the form's tab order
+    };
+    const QString bar = QStringLiteral("qt_tabwidget_tabbar");
+    const Case cases[] = {
+        {"Alt+S twice: Skip", {Qt::Key_S, Qt::Key_S}, 2, false, {}},
+        {"Alt+S, then Alt+B: Billing", {Qt::Key_S, Qt::Key_B}, 0, false, {}},
+        {"Alt+R: Diff Del Adr ticked", {Qt::Key_R}, 0, true, {QStringLiteral("chkBIsDelAdr")}},
+        {"Alt+R, then Alt+D twice: Delivery and Dup L share D",
+         {Qt::Key_R, Qt::Key_D, Qt::Key_D},
+         0,
+         true,
+         {QStringLiteral("chkBIsDelAdr"), bar, QStringLiteral("cmdBDupLastOrd")},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* f = orderWithCustomerTyped();
+        ASSERT_NE(f, nullptr);
+        auto* tabs = ctl<QTabWidget>(f, "sstBilling");
+        auto* adr = ctl<QCheckBox>(f, "chkBIsDelAdr");
+        ASSERT_TRUE(tabs && adr);
+        ASSERT_EQ(tabs->currentIndex(), 0);
+        ASSERT_FALSE(adr->isChecked());
+        std::map<QString, std::unique_ptr<QSignalSpy>> pressed;
+        for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+            if (b != adr && !b->objectName().isEmpty())
+                pressed[b->objectName()] = std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked);
+        QStringList focus;
+        {
+            ui::ScriptedModals none;
+            for (const Qt::Key key : c.keys) {
+                pressKey(key, Qt::AltModifier);
+                EXPECT_EQ(closeOpenMenu(), nullptr) << "a menu opened at " << QKeySequence(key).toString().toStdString();
+                focus << focusName();
+            }
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        }
+        EXPECT_EQ(tabs->currentIndex(), c.tab);
+        EXPECT_EQ(adr->isChecked(), c.ticked);
+        if (c.sharedFrom < 0 && !c.focus.isEmpty()) {
+            EXPECT_EQ(focus, c.focus);
+        } else if (!c.focus.isEmpty()) {
+            EXPECT_EQ(focus.mid(0, c.sharedFrom), c.focus.mid(0, c.sharedFrom));
+            QStringList moved = focus.mid(c.sharedFrom), sharing = c.focus.mid(c.sharedFrom);
+            moved.sort();
+            sharing.sort();
+            EXPECT_EQ(moved, sharing) << focus.join(", ").toStdString();
+        }
+        for (const auto& [name, spy] : pressed)
+            EXPECT_EQ(spy->count(), 0) << name.toStdString() << " was pressed";
+        closeChildren();
+    }
+}
+
+// Esc held down at a question: the press answers it (No), and its repeats, however the window
+// system sends them (marked as repeats, or a release and a press at one time), reach neither the
+// form nor another question until the key is let go: Customers (inside the main window, closing at
+// Esc's release) and Tare Weights (a window of its own, closing at the press) stay open with the
+// typing. The next Esc, a moment later, is the form's: it asks to save, as ever.
+TEST_P(MainWindowKeysBoth, EscHeldAtAQuestionIsOneAnswerHoweverItsRepeatsCome)
+{
+    struct Screen {
+        const char* name;
+        std::function<QWidget*()> typedOver; // the form, typed over and another key typed, kept focused
+        const char* typedBox;
+        QString asked;
+    };
+    const Screen screens[] = {
+        {"Customers", [this] { return customersTypedOver(); }, "txtBTel", QStringLiteral("Discard them and load customer JONESR ?")},
+        {"Tare Weights", [this] { return tareWeightsTypedOver(); }, "txtDesc",
+         QStringLiteral("Discard them and load tare weight 2 ?")},
+    };
+    const std::pair<Repeats, const char*> forms[] = {
+        {Repeats::MarkedPairs, "marked, release and press"},
+        {Repeats::MarkedPresses, "marked presses"},
+        {Repeats::UnmarkedPairs, "a release and a press at one time"},
+    };
+    for (const Screen& s : screens) {
+        for (const auto& [form, formName] : forms) {
+            SCOPED_TRACE(std::string(s.name) + ", " + formName);
+            QPointer<QWidget> f = s.typedOver();
+            ASSERT_TRUE(f);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsgEscHeld(s.asked);
+                pressKey(Qt::Key_Tab);
+                holdKey(Qt::Key_Escape, 10, form);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            ASSERT_TRUE(f && f->isVisible()) << "the form closed";
+            EXPECT_EQ(txt(f, s.typedBox)->text(), kTyped);
+            {
+                ui::ScriptedModals closing;
+                closing.expectMsg(QStringLiteral("Save them first ?"), ui::vbNo);
+                pressKeyTimed(Qt::Key_Escape);
+                EXPECT_TRUE(closing.ok() && closing.allConsumed()) << closing.report().toStdString();
+            }
+            EXPECT_TRUE(!f || !f->isVisible()) << "the form stayed open";
+            if (f && f->isWindow())
+                delete f.data();
+            QApplication::processEvents();
+        }
+    }
 }
 
 } // namespace

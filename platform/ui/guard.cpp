@@ -1,5 +1,6 @@
 #include "guard.h"
 
+#include "mnemonics.h"
 #include "modal.h"
 #include "sys/system.h"
 
@@ -139,6 +140,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The program's files hold the company's customers and its users' password hashes.
     sys::KeepNewFilesFromOthers();
+    // One rule for Alt and a letter in every window, forms tested alone as in the program.
+    InstallMnemonicRule();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

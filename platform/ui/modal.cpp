@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -90,22 +91,26 @@ int answerFor(QMessageBox::StandardButton b)
     }
 }
 
-// The keys whose press answered a box, until they are let go: the release (and the repeats of
-// a key held down) belong to the box, and never reach the window the box leaves behind, where a
-// form acting on the release (Esc closing or clearing it) would take the one key for two answers.
+// Whether a press is a repeat of a key held down: marked so, or at the very moment of the
+// release of it before (the window system may send a held key as a release and a press carrying
+// one time, and Qt marks the pair only when it reads both at once). A key sent with no time is
+// never one.
+bool isRepeat(const QKeyEvent* press, quint64 releasedAt)
+{
+    return press->isAutoRepeat() || (press->timestamp() != 0 && press->timestamp() == releasedAt);
+}
+
+// The keys that answered a box, until they are let go: their release and their repeats belong to
+// the box, and never reach the window the box leaves behind, where a form acting on Esc or Enter
+// (closing or clearing itself, or asking) would take the one key for two answers. A release
+// followed by a repeat press was no letting go: that press is dropped with the rest. A press that
+// is no repeat lets the key go and acts as ever.
 class HeldKeys : public QObject {
 public:
-    static void Hold(int key)
-    {
-        static QPointer<HeldKeys> held;
-        if (!held) {
-            held = new HeldKeys;
-            held->setParent(QCoreApplication::instance());
-        }
-        if (held->m_keys.isEmpty())
-            QCoreApplication::instance()->installEventFilter(held);
-        held->m_keys.insert(key);
-    }
+    // The key is down.
+    static void Hold(int key) { hold(key, {}); }
+    // The key was released at that time; a repeat of it following is still the box's.
+    static void HoldAfterRelease(int key, quint64 releasedAt) { hold(key, {true, releasedAt}); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -114,20 +119,43 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!m_keys.contains(key->key()))
+        const auto held = m_keys.find(key->key());
+        if (held == m_keys.end())
             return false;
-        if (!key->isAutoRepeat() && type != QEvent::KeyRelease) {
-            // Pressed afresh: its release went elsewhere (another program had the focus).
-            letGo(key->key());
+        if (type == QEvent::KeyRelease) {
+            // Let go, or one of its repeats: the press after it tells.
+            *held = {!key->isAutoRepeat(), key->timestamp()};
+        } else if (!isRepeat(key, held->released ? held->releasedAt : 0)) {
+            // Pressed afresh (after its release, or after a release that went to another program):
+            // the key is the user's again. Its shortcut override goes on to its press.
+            if (type == QEvent::KeyPress)
+                letGo(key->key());
             return false;
+        } else if (type == QEvent::KeyPress) {
+            *held = {};
         }
-        if (!key->isAutoRepeat() && type == QEvent::KeyRelease)
-            letGo(key->key());
-        event->accept();
+        event->accept(); // a claimed shortcut override keeps a shortcut from firing
         return true;
     }
 
 private:
+    struct State {
+        bool released = false;
+        quint64 releasedAt = 0;
+    };
+
+    static void hold(int key, State state)
+    {
+        static QPointer<HeldKeys> held;
+        if (!held) {
+            held = new HeldKeys;
+            held->setParent(QCoreApplication::instance());
+        }
+        if (held->m_keys.isEmpty())
+            QCoreApplication::instance()->installEventFilter(held);
+        held->m_keys.insert(key, state);
+    }
+
     void letGo(int key)
     {
         m_keys.remove(key);
@@ -135,7 +163,7 @@ private:
             QCoreApplication::instance()->removeEventFilter(this);
     }
 
-    QSet<int> m_keys;
+    QHash<int, State> m_keys;
 };
 
 // Keys that reach a box before its user can have read it are dropped: every key for a moment
@@ -152,7 +180,11 @@ public:
     ~KeyGrace() override
     {
         QCoreApplication::instance()->removeEventFilter(this);
-        // A key pressed in the box and not let go yet answered it.
+        // A key pressed in the box and not let go yet answered it; a key released last may be
+        // held yet, its repeats to come.
+        for (auto it = m_releasedAt.cbegin(); it != m_releasedAt.cend(); ++it)
+            if (it.value() != 0 && !m_pressed.contains(it.key()))
+                HeldKeys::HoldAfterRelease(it.key(), it.value());
         for (const int key : std::as_const(m_pressed))
             HeldKeys::Hold(key);
     }
@@ -176,10 +208,12 @@ protected:
         bool drop = false;
         if (type == QEvent::KeyRelease) {
             drop = key->isAutoRepeat() || !m_pressed.contains(key->key());
-            if (!key->isAutoRepeat())
+            if (!key->isAutoRepeat()) {
                 m_pressed.remove(key->key());
+                m_releasedAt.insert(key->key(), key->timestamp());
+            }
         } else {
-            drop = early || key->isAutoRepeat();
+            drop = early || isRepeat(key, m_releasedAt.value(key->key()));
             if (!drop && type == QEvent::KeyPress)
                 m_pressed.insert(key->key());
         }
@@ -193,6 +227,7 @@ private:
     int m_graceMs;
     QElapsedTimer m_shown;
     QSet<int> m_pressed;
+    QHash<int, quint64> m_releasedAt; // the time of each key's last release
 };
 
 int gBoxKeyGrace = kBoxKeyGraceMs;

@@ -80,6 +80,14 @@ ScriptedModals& ScriptedModals::expectMsgEsc(const QString& text, const QString&
     return add(std::move(s));
 }
 
+ScriptedModals& ScriptedModals::expectMsgEscHeld(const QString& text, const QString& title)
+{
+    Step s{ModalKind::MessageBox, text, title, -1, {}, {}};
+    s.key = Qt::Key_Escape;
+    s.held = true;
+    return add(std::move(s));
+}
+
 ScriptedModals& ScriptedModals::expectInput(const QString& text, const QString& answer)
 {
     Step s{ModalKind::InputBox, text, {}, -1, {}, {}};
@@ -160,9 +168,11 @@ ModalAnswer ScriptedModals::respond(const ModalRequest& req)
     if (req.kind == ModalKind::Form)
         a.formResult = step.drive ? step.drive(req.dialog) : QDialog::Rejected;
     if (step.key) {
-        // The box took the key's press; the key is let go afterwards, where the focus is.
+        // The box took the key's press; the key is let go afterwards, where the focus is (a key
+        // held on is let go by the test).
         HoldUntilReleased(step.key);
-        if (QWidget* focus = QApplication::focusWidget())
+        QWidget* focus = step.held ? nullptr : QApplication::focusWidget();
+        if (focus)
             QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, step.key, Qt::NoModifier));
     }
     return a;

@@ -36,6 +36,9 @@ public:
     // A message box whose prompt contains text, dismissed by Esc (its cancel answer); the key's
     // release follows as a key event where the focus is, as the user lets it go.
     ScriptedModals& expectMsgEsc(const QString& text, const QString& title = QString());
+    // The same, the key held down as the box goes: what it sends next (its repeats, its release)
+    // the test sends itself.
+    ScriptedModals& expectMsgEscHeld(const QString& text, const QString& title = QString());
     // An input box whose prompt contains text, answered with answer (typed and OK).
     ScriptedModals& expectInput(const QString& text, const QString& answer);
     ScriptedModals& expectInputCancel(const QString& text);
@@ -65,6 +68,7 @@ private:
         ModalAnswer answer;
         FormDriver drive;
         int key = 0; // a message box answered by this key (Qt::Key): its cancel answer
+        bool held = false; // the key is not let go when the box has gone
     };
     ModalAnswer respond(const ModalRequest& req);
     ScriptedModals& add(Step step);

@@ -2,6 +2,7 @@
 #include "ui/scripted.h"
 #include "ui/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +37,66 @@ void pressKey(QWidget* w, int key, const QString& text = QString())
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(w, &release);
 }
+
+// A key event as the window system delivers it: spontaneous, at its time (never 0), a press by
+// way of the shortcuts.
+struct TimedKey {
+    QEvent::Type type;
+    ulong time;
+    bool repeat;
+};
+void sendTimed(QWidget* w, int key, const QString& text, const TimedKey& k)
+{
+    if (k.type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, k.time, key, Qt::NoModifier, text, k.repeat))
+        return;
+    QKeyEvent e(k.type, key, Qt::NoModifier, text, k.repeat);
+    e.setTimestamp(k.time);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+}
+ulong nextTime()
+{
+    static ulong time = 5000;
+    return time += 40;
+}
+
+// How the window system sends the repeats of a key held down: marked, as release and press
+// pairs (X11 when Qt reads the two together) or as presses alone; or unmarked, a release and a
+// press carrying one time (X11 when Qt reads the press too late to pair them).
+enum class Repeats { MarkedPairs, MarkedPresses, UnmarkedPairs };
+const char* nameOf(Repeats r)
+{
+    return r == Repeats::MarkedPairs ? "marked pairs" : r == Repeats::MarkedPresses ? "marked presses" : "unmarked pairs";
+}
+// A key held down: its press (unless it went elsewhere), its repeats, its release.
+QList<TimedKey> held(Repeats form, bool withPress, int repeats = 5)
+{
+    QList<TimedKey> keys;
+    if (withPress)
+        keys.append({QEvent::KeyPress, nextTime(), false});
+    for (int i = 0; i < repeats; ++i) {
+        const ulong time = nextTime();
+        if (form != Repeats::MarkedPresses)
+            keys.append({QEvent::KeyRelease, time, form == Repeats::MarkedPairs});
+        keys.append({QEvent::KeyPress, time, form != Repeats::UnmarkedPairs});
+    }
+    keys.append({QEvent::KeyRelease, nextTime(), false});
+    return keys;
+}
+
+// The key events of a control, as it gets them.
+class KeysSeen : public QObject {
+public:
+    QStringList keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            keys << QStringLiteral("%1 %2").arg(event->type() == QEvent::KeyPress ? "press" : "release").arg(static_cast<QKeyEvent*>(event)->key());
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -433,4 +496,85 @@ TEST_F(UiTest, ARealBoxTakesNoKeyTypedAsItAppearsNorARepeatNorAStrayRelease)
     // And its keys answer as always: "y" is Yes.
     QTimer::singleShot(0, [&] { QTimer::singleShot(kBoxKeyGraceMs + 50, [&] { click(Qt::Key_Y, "y"); }); });
     EXPECT_EQ(MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2), vbYes);
+}
+
+// A key held on after it answered a real box answers nothing more and reaches no window until it
+// is let go, in whatever form the window system sends its repeats: the rest of Esc's and Enter's,
+// which answer at the press, and of Space, which answers at the release; a repeat sent as a
+// release and a press is no letting go. Pressed afresh, the key is the form's again.
+TEST_F(UiTest, AKeyHeldOnAfterItAnsweredARealBoxReachesNothingUntilItIsLetGo)
+{
+    ASSERT_FALSE(HasModalResponder());
+    struct Key {
+        int key;
+        QString text;
+        int answer; // at No the default
+    };
+    const Key keys[] = {{Qt::Key_Escape, QString(), vbNo}, {Qt::Key_Return, QStringLiteral("\r"), vbNo}, {Qt::Key_Space, QStringLiteral(" "), vbNo}};
+    QLineEdit field;
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.setFocus();
+    KeysSeen seen;
+    field.installEventFilter(&seen);
+    for (const Key& k : keys) {
+        for (const Repeats form : {Repeats::MarkedPairs, Repeats::MarkedPresses, Repeats::UnmarkedPairs}) {
+            SCOPED_TRACE(QStringLiteral("key %1, %2").arg(k.key).arg(nameOf(form)).toStdString());
+            const QList<TimedKey> events = held(form, true);
+            qsizetype sent = 0;
+            QTimer::singleShot(kBoxKeyGraceMs + 50, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                // To the box while it is up; the rest go where the focus goes back to.
+                while (sent < events.size() && box->isVisible())
+                    sendTimed(box->focusWidget() ? box->focusWidget() : box, k.key, k.text, events[sent++]);
+            });
+            seen.keys.clear();
+            EXPECT_EQ(MsgBox("Discard them and load customer JONESR ?", vbYesNo + vbQuestion + vbDefaultButton2), k.answer);
+            EXPECT_GT(sent, 0);
+            while (sent < events.size())
+                sendTimed(&field, k.key, k.text, events[sent++]);
+            EXPECT_EQ(seen.keys, QStringList());
+            sendTimed(&field, k.key, k.text, {QEvent::KeyPress, nextTime(), false});
+            sendTimed(&field, k.key, k.text, {QEvent::KeyRelease, nextTime(), false});
+            EXPECT_EQ(seen.keys, (QStringList{QStringLiteral("press %1").arg(k.key), QStringLiteral("release %1").arg(k.key)}));
+        }
+    }
+}
+
+// A key held down as a box comes up answers it neither in its moment nor after, in whatever form
+// its repeats come; its release is no answer either. The next key pressed answers.
+TEST_F(UiTest, ARealBoxTakesNoRepeatOfAKeyHeldAsItCameUpWhateverTheirForm)
+{
+    ASSERT_FALSE(HasModalResponder());
+    struct Key {
+        int key;
+        QString text;
+        int answer;
+    };
+    const Key keys[] = {{Qt::Key_Return, QStringLiteral("\r"), vbNo}, {Qt::Key_Y, QStringLiteral("y"), vbYes}};
+    for (const Key& k : keys) {
+        for (const Repeats form : {Repeats::MarkedPairs, Repeats::MarkedPresses, Repeats::UnmarkedPairs}) {
+            SCOPED_TRACE(QStringLiteral("key %1, %2").arg(k.key).arg(nameOf(form)).toStdString());
+            bool stillOpen = false;
+            QTimer::singleShot(kBoxKeyGraceMs + 50, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                for (const TimedKey& e : held(form, false))
+                    sendTimed(target, k.key, k.text, e);
+                // Up, and no button on its way to answer it ("y" presses Yes as a click shows).
+                const QList<QAbstractButton*> buttons = box->buttons();
+                stillOpen = box->isVisible() && std::none_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+                if (stillOpen) {
+                    sendTimed(target, k.key, k.text, {QEvent::KeyPress, nextTime(), false});
+                    if (box->isVisible())
+                        sendTimed(target, k.key, k.text, {QEvent::KeyRelease, nextTime(), false});
+                }
+            });
+            const int answer = MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2);
+            EXPECT_TRUE(stillOpen);
+            EXPECT_EQ(answer, k.answer);
+        }
+    }
 }
