@@ -522,12 +522,15 @@ TEST_F(UiTest, AKeyHeldOnAfterItAnsweredARealBoxReachesNothingUntilItIsLetGo)
             SCOPED_TRACE(QStringLiteral("key %1, %2").arg(k.key).arg(nameOf(form)).toStdString());
             const QList<TimedKey> events = held(form, true);
             qsizetype sent = 0;
-            QTimer::singleShot(kBoxKeyGraceMs + 50, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                ASSERT_NE(box, nullptr);
-                // To the box while it is up; the rest go where the focus goes back to.
-                while (sent < events.size() && box->isVisible())
-                    sendTimed(box->focusWidget() ? box->focusWidget() : box, k.key, k.text, events[sent++]);
+            // From the box's own time (once it is up), so a late start only makes the keys later.
+            QTimer::singleShot(0, [&] {
+                QTimer::singleShot(kBoxKeyGraceMs + 150, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    ASSERT_NE(box, nullptr);
+                    // To the box while it is up; the rest go where the focus goes back to.
+                    while (sent < events.size() && box->isVisible())
+                        sendTimed(box->focusWidget() ? box->focusWidget() : box, k.key, k.text, events[sent++]);
+                });
             });
             seen.keys.clear();
             EXPECT_EQ(MsgBox("Discard them and load customer JONESR ?", vbYesNo + vbQuestion + vbDefaultButton2), k.answer);
@@ -557,20 +560,24 @@ TEST_F(UiTest, ARealBoxTakesNoRepeatOfAKeyHeldAsItCameUpWhateverTheirForm)
         for (const Repeats form : {Repeats::MarkedPairs, Repeats::MarkedPresses, Repeats::UnmarkedPairs}) {
             SCOPED_TRACE(QStringLiteral("key %1, %2").arg(k.key).arg(nameOf(form)).toStdString());
             bool stillOpen = false;
-            QTimer::singleShot(kBoxKeyGraceMs + 50, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                ASSERT_NE(box, nullptr);
-                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
-                for (const TimedKey& e : held(form, false))
-                    sendTimed(target, k.key, k.text, e);
-                // Up, and no button on its way to answer it ("y" presses Yes as a click shows).
-                const QList<QAbstractButton*> buttons = box->buttons();
-                stillOpen = box->isVisible() && std::none_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
-                if (stillOpen) {
-                    sendTimed(target, k.key, k.text, {QEvent::KeyPress, nextTime(), false});
-                    if (box->isVisible())
-                        sendTimed(target, k.key, k.text, {QEvent::KeyRelease, nextTime(), false});
-                }
+            // From the box's own time (once it is up), so a late start only makes the keys later.
+            QTimer::singleShot(0, [&] {
+                QTimer::singleShot(kBoxKeyGraceMs + 150, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    ASSERT_NE(box, nullptr);
+                    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                    for (const TimedKey& e : held(form, false))
+                        sendTimed(target, k.key, k.text, e);
+                    // Up, and no button on its way to answer it ("y" presses Yes as a click shows).
+                    const QList<QAbstractButton*> buttons = box->buttons();
+                    stillOpen = box->isVisible() &&
+                                std::none_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+                    if (stillOpen) {
+                        sendTimed(target, k.key, k.text, {QEvent::KeyPress, nextTime(), false});
+                        if (box->isVisible())
+                            sendTimed(target, k.key, k.text, {QEvent::KeyRelease, nextTime(), false});
+                    }
+                });
             });
             const int answer = MsgBox("Clear (delete) ticket 12 ?", vbYesNo + vbQuestion + vbDefaultButton2);
             EXPECT_TRUE(stillOpen);
