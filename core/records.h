@@ -114,7 +114,16 @@ struct FieldBox {
     // The form puts the box's text in capitals when it is left: that is no typing of the user's,
     // so typing is compared in capitals (the value stored is as the box holds it).
     bool capitals = false;
+    // A reference or code that is stored as a key or names a stored record (a registration, a
+    // waste or VAT code): text holding an invisible or full-width character
+    // (core::HasLookAlikeCharacters) is refused by its box, by Check() and by WriteRecord, with
+    // core::LookAlikeRefusal(caption).
+    bool reference = false;
 };
+
+// Throws core::Refused, nothing written, for a reference box's text holding an invisible or
+// full-width character; does nothing for any other box or text.
+void RefuseLookAlikeReference(const FieldBox& box, const QString& text);
 
 // The declared conversions of a Boxed field: "" is none; a number read by box.reads (a text that
 // does not begin with one, or with wholeText is not one, is kept unread), a date read day first
@@ -336,7 +345,8 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
 
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
-// DbError. A text is written as StorableText gives it. An edited row's Null stays Null where the
+// DbError. A reference holding an invisible or full-width character is refused (core::Refused)
+// before its column is written. A text is written as StorableText gives it. An edited row's Null stays Null where the
 // text is empty (a text stored as a number too): the two are one value, and a save of what was
 // shown changes nothing stored.
 // For the same reason a tick box on a text column keeps an edited row's stored text while it
@@ -351,6 +361,9 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
         db::Field& f = rs[QString::fromLatin1(c.column)];
         if (f.Attributes() & db::dbAutoIncrField)
             continue;
+        if (c.box.reference)
+            if (const auto* member = std::get_if<QString Rec::*>(&c.field))
+                RefuseLookAlikeReference(c.box, rec.**member);
         const vb::Variant v = detail::storedValue(rec, c);
         if (v.type() != vb::VarType::Text) {
             // A blank box stored as a number (0) keeps an edited row's Null, as a text does.

@@ -225,6 +225,11 @@ std::optional<RecordOnScreen::SaveAs> frmBFreeTxt::saveTarget()
     // Before ReadScreen, which would read "9\0" as 9.
     if (!TicketBoxHoldsAWholeNumber())
         return std::nullopt;
+    if (!sales::ExchangeTicketOf(txtBExchSO->text())) {
+        ui::MsgBox(sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+        txtBExchSO->setFocus();
+        return std::nullopt;
+    }
     const RecordOnScreen::SaveAs as = m_shown->Target();
     if (as == RecordOnScreen::SaveAs::Nothing)
         return std::nullopt;
@@ -678,7 +683,7 @@ void frmBFreeTxt::cmdB_Click(int index)
             if (printExchange) {
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), gSetDelOnPrint, false, ticket, QStringLiteral("D"));
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), false, gSetColOnPrint,
-                          sales::TicketNumberOf(txtBExchSO->text()), QStringLiteral("C"));
+                          sales::ExchangeTicketOf(txtBExchSO->text()).value_or(0), QStringLiteral("C"));
             }
         }
         // Typing kept at the question keeps the form open too.
@@ -849,6 +854,11 @@ void frmBFreeTxt::cmdBNear_Click()
 
 void frmBFreeTxt::txtBExchSO_LostFocus()
 {
+    // Read as every ticket box is: "1,2" or "7 OR 1=1" names no ticket, where it read as 12 or 7.
+    if (!sales::ExchangeTicketOf(txtBExchSO->text())) {
+        ui::MsgBox(sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+        return;
+    }
     FreeTextScreen s = ReadScreen();
     const ExchangeResult r = CheckExchangeTicket(*gDB, s);
     if (!r.checked)

@@ -480,6 +480,11 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
         out.refusal = {core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
         return out;
     }
+    // Nor is an exchanged ticket stored that its box does not name ("1,2" was stored as 12).
+    if (!sales::ExchangeTicketOf(screen.txtBExchSO)) {
+        out.refusal = {sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
+        return out;
+    }
     if (IsBlankFreeTextOrder(screen)) {
         out.refusal = BlankFreeTextOrder();
         return out;

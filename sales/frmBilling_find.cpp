@@ -290,9 +290,18 @@ bool frmBilling::TicketBoxHoldsAWholeNumber()
     return false;
 }
 
+bool frmBilling::ExchangeBoxHoldsAWholeNumber()
+{
+    if (ExchangeTicketOf(txtBExchSO->text()))
+        return true;
+    ui::MsgBox(NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+    txtBExchSO->setFocus();
+    return false;
+}
+
 bool frmBilling::SaveShownOrder(bool* notShown)
 {
-    if (!TicketBoxHoldsAWholeNumber())
+    if (!TicketBoxHoldsAWholeNumber() || !ExchangeBoxHoldsAWholeNumber())
         return false;
     OrderScreen s = ReadScreen();
     if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
@@ -567,6 +576,11 @@ void frmBilling::cmdB_Click(int index)
     if ((save || printing || clearTicket) && !core::WholeTicketNumber(txtBTicket->text())) {
         wait.restore();
         TicketBoxHoldsAWholeNumber();
+        return;
+    }
+    // The exchanged ticket is saved, and its order marked and printed, only when the box names one.
+    if ((save || printing) && !ExchangeBoxHoldsAWholeNumber()) {
+        wait.restore();
         return;
     }
     // Closing or emptying the form without saving asks first about typing not saved, before

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 
 namespace sales {
@@ -18,7 +19,21 @@ int32_t TicketNumberOf(const QString& text)
 
 vb::Variant StoredTicket(const QString& text)
 {
-    return vb::Variant(TicketNumberOf(text));
+    return vb::Variant(ExchangeTicketOf(text).value_or(0));
+}
+
+std::optional<int32_t> ExchangeTicketOf(const QString& text)
+{
+    // "0", which the nearby-skip button puts in for a notice naming no ticket, is no exchange, as
+    // the column holds none.
+    if (!core::HasLookAlikeCharacters(text) && text.trimmed() == QLatin1String("0"))
+        return 0;
+    return core::WholeTicketNumber(text);
+}
+
+QString NotAWholeExchangeTicket()
+{
+    return core::NotAWholeNumber(QStringLiteral("Exchange Skip Ticket Number"));
 }
 
 const core::RecordColumns<OrderScreen>& OrderColumns()

@@ -14,6 +14,7 @@
 #include "db/db.h"
 #include "sales/frmBilling.h"
 #include "sales/loadorder.h"
+#include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "sales/schedule.h"
 #include "testsupport/backends.h"
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace sales;
 using namespace testsupport;
@@ -530,3 +532,63 @@ TEST_P(SalesOnScreenTestBoth, ReplacingTheOrderAsksOnceOnlyForAnother)
 }
 
 } // namespace
+
+// The exchange box reads the exchanged ticket by the ticket boxes' one rule: text that names no
+// ticket is told when the box is left, and Save (F10, or a button that saves and prints) says so
+// and stores nothing, where "1,2" was stored as ticket 12 even after "Sales Order NOT found!";
+// "1,000" names ticket 1000 and a plain number its ticket, as before.
+TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
+{
+    // Orders a loose reading of the texts would name.
+    for (int32_t n : {7, 10, 12, 1000})
+        db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (?, 'ACME01', 3, 'NB1 1AA', 1)", {n});
+    const QString refusal = NotAWholeExchangeTicket();
+    struct Case {
+        QString typed;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key; // F10 saves; Alt+I saves and prints the delivery note
+    };
+    const Case cases[] = {
+        {QStringLiteral("1,2"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1e1"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1 2"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7 OR 1=1"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7; DROP TABLE So"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7") + QChar(0xa0), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7.5"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1,2"), Qt::AltModifier, Qt::Key_I},
+    };
+    const QStringList before = stored();
+    QPointer<frmBilling> f = openForm();
+    typeTicket(*f, QString::number(mine));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.key == Qt::Key_I ? ", Alt+I" : ", F10"));
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Sales Orders"), ui::vbExclamation);
+            retype(f->txtBExchSO, c.typed);
+            pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Sales Orders"), ui::vbExclamation);
+            pressKey(c.key, c.modifiers);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(f->txtBExchSO->text(), c.typed) << "the typing stays to be put right";
+    }
+    // A whole number, with thousands separators in their places or plain: its ticket.
+    for (const auto& [typed, ticket] : {std::pair{"1,000", 1000}, std::pair{"7", 7}}) {
+        SCOPED_TRACE(typed);
+        ui::ScriptedModals none;
+        retype(f->txtBExchSO, QString::fromLatin1(typed));
+        pressKey(Qt::Key_Tab);
+        EXPECT_FALSE(f->txtBSkip->text().isEmpty()) << "the exchanged order's skip";
+        pressKey(Qt::Key_F10);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {mine}).toLong(), ticket);
+    }
+    closeForm(f);
+}
