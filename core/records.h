@@ -343,6 +343,23 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
             c.field);
 }
 
+// Throws core::Refused, before anything is written, for the first reference field of the record
+// (FieldBox::reference) that holds an invisible or full-width character: the check of a save
+// routine that writes such fields itself.
+template <class Rec>
+void RefuseLookAlikeReferences(const Rec& rec, const RecordColumns<Rec>& columns)
+{
+    for (const RecordColumn<Rec>& c : columns)
+        if (c.box.reference)
+            std::visit(
+                [&](auto member) {
+                    const auto& field = detail::fieldOf(const_cast<Rec&>(rec), c, member);
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>)
+                        RefuseLookAlikeReference(c.box, field);
+                },
+                c.field);
+}
+
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
 // DbError. A reference holding an invisible or full-width character is refused (core::Refused)

@@ -227,6 +227,8 @@ void frmBilling::ConnectOrders()
             return false;
         }
     });
+    for (const CheckedBox& b : binding().References())
+        onScreen->WatchReference(b.control, b.caption);
     RememberShown();
 }
 
@@ -301,7 +303,7 @@ bool frmBilling::ExchangeBoxHoldsAWholeNumber()
 
 bool frmBilling::SaveShownOrder(bool* notShown)
 {
-    if (!TicketBoxHoldsAWholeNumber() || !ExchangeBoxHoldsAWholeNumber())
+    if (!TicketBoxHoldsAWholeNumber() || !ExchangeBoxHoldsAWholeNumber() || !binding().CheckReferences(QStringLiteral("Sales Orders")))
         return false;
     OrderScreen s = ReadScreen();
     if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {

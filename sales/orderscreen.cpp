@@ -36,6 +36,13 @@ QString NotAWholeExchangeTicket()
     return core::NotAWholeNumber(QStringLiteral("Exchange Skip Ticket Number"));
 }
 
+namespace {
+
+// The customer's reference names a stored customer, as in Customers.
+constexpr core::FieldBox kCustomerRefBox = {.caption = "Customer Reference", .reference = true};
+
+} // namespace
+
 const core::RecordColumns<OrderScreen>& OrderColumns()
 {
     using S = OrderScreen;
@@ -46,7 +53,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
         core::RecordColumns<OrderScreen> c = {
             {.field = &S::txtBTicket, .control = "txtBTicket", .box = kTicketBox},
             {nullptr, &S::txtLastSo, "txtLastSo"},
-            {"CuRef", &S::txtBCustRef, "txtBCustRef"},
+            {.column = "CuRef", .field = &S::txtBCustRef, .control = "txtBCustRef", .box = kCustomerRefBox},
             {"BContact", &S::txtBContactName, "txtBContactName"},
             {"BName", &S::txtBCompany, "txtBCompany"},
             {"BPc", &S::txtBPostCode, "txtBPostCode"},
@@ -90,7 +97,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"OnRoad", &S::chkSOnRoad, "chkSOnRoad"},
             {.column = "OnRdPermit", .field = &S::txtSOnRdPermit, .control = "txtSOnRdPermit", .length = 15},
             {"SmLorry", &S::chkSDelSmlLorry, "chkSDelSmlLorry"},
-            {"DisposalSite", &S::cboSDispSite, "cboSDispSite"},
+            {.column = "DisposalSite", .field = &S::cboSDispSite, .control = "cboSDispSite", .box = {.caption = "Disposal Site", .reference = true}},
             {"LicenseNo", &S::lblLicenseNo, "lblLicenseNo"},
             {.column = "DDate", .field = &S::txtSDelDt, .control = "txtSDelDt", .box = kDateBox},
             {"DTime", &S::txtSDelTm, "txtSDelTm"},
@@ -101,7 +108,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {nullptr, &S::cboSColLorry, "cboSColLorry"},
             {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole, .box = kCountBox},
             {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole, .box = kWeightBox},
-            {"TWRef", &S::cboTareW, "cboTareW"},
+            {.column = "TWRef", .field = &S::cboTareW, .control = "cboTareW", .box = {.caption = "Tare Weight", .reference = true}},
             {"TWDesc", &S::txtSTWDesc, "txtSTWDesc"},
             {.column = "TWt", .field = &S::txtSTareWeight, .control = "txtSTareWeight", .stored = StoredAs::Whole, .box = kWeightBox},
             {nullptr, [](S& s, int) -> QString& { return s.wasteDesc[0]; }, "txtWDesc"},
@@ -133,10 +140,10 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"DDist", &S::dDist},
         };
         for (int i = 0; i < kWasteLines; ++i)
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, "cboSW", i});
+            c.push_back({.field = [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, .control = "cboSW", .index = i, .box = {.caption = "Waste Code", .reference = true}});
         using Amount = core::RecordElement<S, core::NumberBox>;
         for (int i = 0; i < kPriceLines; ++i) {
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].code; }, "cboPCd", i});
+            c.push_back({.field = [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].code; }, .control = "cboPCd", .index = i, .box = {.caption = "Product Code", .reference = true}});
             c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].desc; }, "txtPDesc", i});
             const Amount net = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].net; };
             const Amount vat = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].vat; };
