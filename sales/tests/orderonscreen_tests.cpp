@@ -10,6 +10,7 @@
 #include "core/orderrow.h"
 #include "core/recordonscreen.h"
 #include "core/storedstamp.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "sales/frmBilling.h"
@@ -591,4 +592,83 @@ TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
         EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {mine}).toLong(), ticket);
     }
     closeForm(f);
+}
+
+// A reference or code typed with an invisible or full-width character into Sales Order Entry (a
+// product code, a waste code, the tare weight, the disposal site): leaving the box says so, Save
+// says so and stores nothing, and the order save itself refuses it, the customer's reference too.
+TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return QChar(0x202e) + r; }},
+        {"full-width letters",
+         [](const QString& r) {
+             QString wide;
+             for (const QChar c : r)
+                 wide += QChar(c.unicode() - 0x20 + 0xff00);
+             return wide;
+         }},
+        {"a no-break space", [](const QString& r) { return r + QChar(0xa0); }},
+    };
+    using Set = std::function<void(OrderScreen&, const QString&)>;
+    const struct {
+        const char* box; // "" for no box of the form tried
+        const char* caption;
+        const char* plain;
+        Set set;
+    } boxes[] = {
+        {"cboPCd_0", "Product Code", "S", [](OrderScreen& o, const QString& t) { o.priceLines[0].code = t; }},
+        {"cboSW_0", "Waste Code", "170504", [](OrderScreen& o, const QString& t) { o.cboSW[0] = t; }},
+        {"cboTareW", "Tare Weight", "SKIP8", [](OrderScreen& o, const QString& t) { o.cboTareW = t; }},
+        {"cboSDispSite", "Disposal Site", "Westfield", [](OrderScreen& o, const QString& t) { o.cboSDispSite = t; }},
+        {"", "Customer Reference", "ACME01", [](OrderScreen& o, const QString& t) { o.txtBCustRef = t; }},
+    };
+    const QStringList before = stored();
+    for (const auto& b : boxes) {
+        const QString refusal = core::LookAlikeRefusal(QString::fromLatin1(b.caption));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(b.caption) + ": " + t.name);
+            const QString typed = t.make(QString::fromLatin1(b.plain));
+            if (*b.box) {
+                QPointer<frmBilling> f = openForm();
+                typeTicket(*f, QString::number(mine));
+                auto* box = f->findChild<QWidget*>(QString::fromLatin1(b.box));
+                ASSERT_NE(box, nullptr);
+                // The page of the form that holds it, shown as the user shows it.
+                for (QWidget* w = box; w; w = w->parentWidget())
+                    if (const int page = f->sstBilling->indexOf(w); page >= 0)
+                        f->sstBilling->setCurrentIndex(page);
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, kTitle, ui::vbExclamation);
+                    retype(box, typed);
+                    focusOn(f->txtBContactName);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, kTitle, ui::vbExclamation);
+                    pressKey(Qt::Key_F10);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                EXPECT_EQ(stored(), before);
+                closeForm(f);
+            }
+            // The order save refuses it, for a new order as for one loaded.
+            for (const bool isNew : {true, false}) {
+                OrderScreen o = newOrder(QStringLiteral("ACME01"));
+                OrderState st;
+                if (!isNew)
+                    ASSERT_TRUE(LoadOrder(db(), settings, o, st, mine).found);
+                b.set(o, typed);
+                EXPECT_THROW(SaveSO(db(), settings, o, st), core::Refused);
+            }
+            EXPECT_EQ(stored(), before);
+        }
+    }
 }
