@@ -371,6 +371,7 @@ void RefuseLookAlikeReferences(const Rec& rec, const RecordColumns<Rec>& columns
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
+    RefuseLookAlikeReferences(rec, columns);
     const bool editing = rs.EditMode() == db::dbEditInProgress;
     for (const RecordColumn<Rec>& c : columns) {
         if (!c.column || c.readOnly)
@@ -378,9 +379,6 @@ void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& co
         db::Field& f = rs[QString::fromLatin1(c.column)];
         if (f.Attributes() & db::dbAutoIncrField)
             continue;
-        if (c.box.reference)
-            if (const auto* member = std::get_if<QString Rec::*>(&c.field))
-                RefuseLookAlikeReference(c.box, rec.**member);
         const vb::Variant v = detail::storedValue(rec, c);
         if (v.type() != vb::VarType::Text) {
             // A blank box stored as a number (0) keeps an edited row's Null, as a text does.

@@ -217,6 +217,8 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
         const std::optional<RecordOnScreen::SaveAs> as = saveTarget();
         return as && saveShown(*as, false);
     });
+    for (const CheckedBox& b : binding().References())
+        m_shown->WatchReference(b.control, b.caption);
     m_shown->Remember();
 }
 
@@ -230,6 +232,8 @@ std::optional<RecordOnScreen::SaveAs> frmBFreeTxt::saveTarget()
         txtBExchSO->setFocus();
         return std::nullopt;
     }
+    if (!binding().CheckReferences(QStringLiteral("Sales Orders (Free Text)")))
+        return std::nullopt;
     const RecordOnScreen::SaveAs as = m_shown->Target();
     if (as == RecordOnScreen::SaveAs::Nothing)
         return std::nullopt;
