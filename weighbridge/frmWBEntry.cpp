@@ -288,6 +288,9 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     // The ticket box names the entry a save writes; leaving it loads nothing.
     m_shown->SetKeyBox(txtBTicket, core::TicketKeyRule(txtBTicket, [](int32_t ticket) { return TicketHoldsOrder(*gDB, ticket); }, true), {});
     m_shown->SetSave([this] { return SaveWBEntry(); });
+    for (const auto& [name, caption] : WBEntryReferenceBoxes())
+        if (QWidget* box = findChild<QWidget*>(QString::fromLatin1(name)))
+            m_shown->WatchReference(box, QString::fromLatin1(caption));
     m_shown->RememberNew();
 }
 
@@ -728,6 +731,11 @@ bool frmWBEntry::SaveWBEntry()
     if (!core::WholeTicketNumber(e.txtBTicket)) {
         showMessage(core::NotAWholeTicketNumber(), true);
         txtBTicket->setFocus();
+        return false;
+    }
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    if (const QString refusal = LookAlikeReferenceIn(e); !refusal.isEmpty()) {
+        showMessage(refusal, true);
         return false;
     }
     // Only the entry on screen is saved: a box naming another stored order refuses the save, and
