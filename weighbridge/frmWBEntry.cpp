@@ -719,6 +719,11 @@ void frmWBEntry::cmdClear_Click()
 bool frmWBEntry::SaveWBEntry()
 {
     WBEntry e = entry();
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    if (const QString refusal = LookAlikeReferenceIn(e); !refusal.isEmpty()) {
+        showMessage(refusal, true);
+        return false;
+    }
     QString message;
     const int16_t code = ValidateWBEntry(*gDB, e, message);
     if (code != 0) {
@@ -733,11 +738,7 @@ bool frmWBEntry::SaveWBEntry()
         txtBTicket->setFocus();
         return false;
     }
-    // A reference or code is stored as typed and looked up by it: no look-alike of another.
-    if (const QString refusal = LookAlikeReferenceIn(e); !refusal.isEmpty()) {
-        showMessage(refusal, true);
-        return false;
-    }
+
     // Only the entry on screen is saved: a box naming another stored order refuses the save, and
     // one naming none stores the entry as a new one only when the user says so.
     const RecordOnScreen::SaveAs as = m_shown->Target();
