@@ -116,7 +116,8 @@ QString StorableText(const QString& text)
 
 void RefuseLookAlikeReference(const FieldBox& box, const QString& text)
 {
-    if (box.reference && HasLookAlikeCharacters(text))
+    // Judged as stored: control characters a save leaves out name the plain key.
+    if (box.reference && HasLookAlikeCharacters(StorableText(text)))
         throw Refused(Notice(LookAlikeRefusal(QString::fromUtf8(box.caption ? box.caption : "Reference")), ui::vbExclamation));
 }
 

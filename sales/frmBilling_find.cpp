@@ -8,6 +8,7 @@
 #include "core/formhelpers.h"
 #include "core/dates.h"
 #include "core/formkit.h"
+#include "core/recordform.h"
 #include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/orderrow.h"

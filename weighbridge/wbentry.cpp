@@ -341,7 +341,7 @@ QString LookAlikeReferenceIn(const WBEntry& e)
 {
     const QString* texts[] = {&e.cboCuRef, &e.txtVReg, &e.cboSW, &e.cboVATCd, &e.cboDCVatCd};
     for (size_t i = 0; i < std::size(texts); ++i)
-        if (core::HasLookAlikeCharacters(*texts[i]))
+        if (core::HasLookAlikeCharacters(core::StorableText(*texts[i])))
             return core::LookAlikeRefusal(QString::fromLatin1(WBEntryReferenceBoxes()[i].second));
     return QString();
 }

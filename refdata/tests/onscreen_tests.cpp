@@ -453,7 +453,8 @@ TEST_P(RefOnScreenTestBoth, TheNoBoxNamesARowByAWholeNumberOrNone)
             continue;
         // Rows a loose reading of those texts would name.
         for (int n : {3, 7, 10, 12, 1000})
-            db().Execute(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (?, ?)").arg(s.table, s.column), {n, QStringLiteral("Row %1").arg(n)});
+            if (scalar(QStringLiteral("SELECT Count(*) FROM %1 WHERE ID = ?").arg(s.table), {n}).toLong() == 0)
+                db().Execute(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (?, ?)").arg(s.table, s.column), {n, QStringLiteral("Row %1").arg(n)});
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(s.table);
         const QStringList before = values(all);
         for (const QString& text : texts) {

@@ -663,8 +663,9 @@ TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
             for (const bool isNew : {true, false}) {
                 OrderScreen o = newOrder(QStringLiteral("ACME01"));
                 OrderState st;
-                if (!isNew)
+                if (!isNew) {
                     ASSERT_TRUE(LoadOrder(db(), settings, o, st, mine).found);
+                }
                 b.set(o, typed);
                 EXPECT_THROW(SaveSO(db(), settings, o, st), core::Refused);
             }

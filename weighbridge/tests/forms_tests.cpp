@@ -232,7 +232,9 @@ TEST_P(TariffFormTestBoth, PickByReferenceWasteCodeAndBandsBAndC)
     EXPECT_FALSE(testsupport::txt(&f, "txtSCProRata")->isEnabled());
     EXPECT_TRUE(testsupport::txt(&f, "txtSAProRata")->isEnabled());
 
-    pick(f.cboRef, 1); // SOIL
+    // Picked from the reference list, as the user picks.
+    showActive(&f);
+    pickFromList(f.cboRef, 1); // SOIL
     EXPECT_FALSE(f.cboID->isEnabled());
     EXPECT_FALSE(f.cboRef->isEnabled());
     EXPECT_EQ(f.cboID->currentText(), "1");

@@ -11,6 +11,7 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
+#include "core/formkit.h"
 #include "core/notice.h"
 #include "core/reports.h"
 #include "core/settings.h"
@@ -1812,11 +1813,12 @@ TEST_P(TippingTestBoth, LookAlikeReferencesAndCodesAreRefused)
         const char* caption;
         const char* plain;
         QString TicketEntry::*field;
+        bool emptied; // the box takes only a code on the waste list: left, it empties itself
     } boxes[] = {
-        {"cboPartRef", "Reference", "BETA", &TicketEntry::cboPartRef},
-        {"cboRegNo", "Registration", "XY12ZZZ", &TicketEntry::cboRegNo},
-        {"cboMatCode", "Waste Code", "170605", &TicketEntry::cboMatCode},
-        {"cboDisposalSite", "Disposal Site", "North Quarry", &TicketEntry::cboDisposalSite},
+        {"cboPartRef", "Reference", "BETA", &TicketEntry::cboPartRef, false},
+        {"cboRegNo", "Registration", "XY12ZZZ", &TicketEntry::cboRegNo, false},
+        {"cboMatCode", "Waste Code", "170605", &TicketEntry::cboMatCode, true},
+        {"cboDisposalSite", "Disposal Site", "North Quarry", &TicketEntry::cboDisposalSite, false},
     };
     const QString all = QStringLiteral("SELECT * FROM Tipping ORDER BY ID");
     for (const auto& b : boxes) {
@@ -1842,7 +1844,9 @@ TEST_P(TippingTestBoth, LookAlikeReferencesAndCodesAreRefused)
                 focusOn(f->txtComments);
                 EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
             }
-            {
+            if (b.emptied) {
+                EXPECT_EQ(core::ControlText(box), "");
+            } else {
                 ui::ScriptedModals modals;
                 modals.expectMsg(refusal, ui::vbOK, "Corvane: Tipping", ui::vbExclamation);
                 clickOn(f->cmdSaveNew);
