@@ -984,17 +984,17 @@ TEST_P(FreeTextFormTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
     EXPECT_EQ(scalar("SELECT Exch FROM So WHERE CuRef = 'FT01'").toLong(), 1000);
 }
 
-// A VAT code typed with an invisible or full-width character: leaving its box says so, Save says
-// so and stores nothing; the order save refuses it, and a customer reference so typed, too.
+// A customer reference typed with an invisible or full-width character: leaving its box says
+// so, Save says so and stores nothing; the order save refuses it, and a VAT code so given (the
+// form's VAT box is a list, the routine takes any text) too.
 TEST_P(FreeTextFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
 {
-    const QString texts[] = {QChar(0x200b) + QStringLiteral("T1"), QChar(0x200f) + QStringLiteral("T1"),
-                             QChar(0x202e) + QStringLiteral("T1"), QStringLiteral("\uff34\uff11"),
-                             QStringLiteral("T1") + QChar(0xa0)};
-    const QString refusal = LookAlikeRefusal(QStringLiteral("VAT Code"));
+    const QString texts[] = {QChar(0x200b) + QStringLiteral("FT01"), QChar(0x200f) + QStringLiteral("FT01"),
+                             QStringLiteral("F") + QChar(0x202e) + QStringLiteral("T01"),
+                             QStringLiteral("\uff26\uff34\uff10\uff11"), QStringLiteral("FT") + QChar(0xa0) + QStringLiteral("01")};
+    const QString refusal = LookAlikeRefusal(QStringLiteral("Customer Reference"));
     frmBFreeTxt f;
     testsupport::showActive(&f);
-    type(f.txtBCustRef, QStringLiteral("FT01"));
     fillOrder(f);
     const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
     for (const QString& typed : texts) {
@@ -1002,7 +1002,7 @@ TEST_P(FreeTextFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
         {
             ui::ScriptedModals modals;
             modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbExclamation);
-            testsupport::retype(f.cboVATCd, typed);
+            testsupport::retype(f.txtBCustRef, typed);
             testsupport::focusOn(f.txtBContactName);
             EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
@@ -1013,16 +1013,14 @@ TEST_P(FreeTextFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
             EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
         EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
-        for (const bool customer : {false, true}) {
-            FreeTextScreen s = f.ReadScreen();
-            if (customer) {
-                s.cboVATCd = QStringLiteral("T1");
-                s.txtBCustRef = QChar(0x200b) + QStringLiteral("FT01");
-            }
+        for (const bool vatCode : {false, true}) {
+            FreeTextScreen s = newFreeText(vatCode ? QStringLiteral("FT01") : typed);
+            if (vatCode)
+                s.cboVATCd = QChar(0x200b) + QStringLiteral("T1");
             FreeTextState st;
             const auto r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell);
             EXPECT_FALSE(r.saved);
-            EXPECT_EQ(r.refusal.text, LookAlikeRefusal(customer ? QStringLiteral("Customer Reference") : QStringLiteral("VAT Code")));
+            EXPECT_EQ(r.refusal.text, vatCode ? LookAlikeRefusal(QStringLiteral("VAT Code")) : refusal);
         }
         EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
     }

@@ -568,7 +568,7 @@ TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
             ui::ScriptedModals modals;
             modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Sales Orders"), ui::vbExclamation);
             retype(f->txtBExchSO, c.typed);
-            pressKey(Qt::Key_Tab);
+            focusOn(f->txtBContactName);
             EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
         }
         {
@@ -585,7 +585,7 @@ TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
         SCOPED_TRACE(typed);
         ui::ScriptedModals none;
         retype(f->txtBExchSO, QString::fromLatin1(typed));
-        pressKey(Qt::Key_Tab);
+        focusOn(f->txtBContactName);
         EXPECT_FALSE(f->txtBSkip->text().isEmpty()) << "the exchanged order's skip";
         pressKey(Qt::Key_F10);
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
@@ -613,7 +613,7 @@ TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
                  wide += QChar(c.unicode() - 0x20 + 0xff00);
              return wide;
          }},
-        {"a no-break space", [](const QString& r) { return r + QChar(0xa0); }},
+        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
     };
     using Set = std::function<void(OrderScreen&, const QString&)>;
     const struct {
@@ -622,7 +622,7 @@ TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
         const char* plain;
         Set set;
     } boxes[] = {
-        {"cboPCd_0", "Product Code", "S", [](OrderScreen& o, const QString& t) { o.priceLines[0].code = t; }},
+        {"cboPCd_0", "Product Code", "S1", [](OrderScreen& o, const QString& t) { o.priceLines[0].code = t; }},
         {"cboSW_0", "Waste Code", "170504", [](OrderScreen& o, const QString& t) { o.cboSW[0] = t; }},
         {"cboTareW", "Tare Weight", "SKIP8", [](OrderScreen& o, const QString& t) { o.cboTareW = t; }},
         {"cboSDispSite", "Disposal Site", "Westfield", [](OrderScreen& o, const QString& t) { o.cboSDispSite = t; }},
