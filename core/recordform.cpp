@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
@@ -139,12 +140,27 @@ int64_t BoxedWhole(const QWidget* control, const FieldBox& box)
     return vb::CLng(BoxedNumber(control, box));
 }
 
+bool CheckReferenceBoxes(const std::vector<CheckedBox>& boxes, const QString& subject)
+{
+    for (const CheckedBox& b : boxes) {
+        if (!b.box->reference || !HasLookAlikeCharacters(FieldText(b.control)))
+            continue;
+        const QString title = subject.isEmpty() ? AppTitle() : AppTitle() + QStringLiteral(": ") + subject;
+        ui::MsgBox(LookAlikeRefusal(b.caption), ui::vbExclamation, title);
+        b.control->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool CheckBoxes(const std::vector<CheckedBox>& boxes, const QString& subject)
 {
     for (const CheckedBox& b : boxes)
         if (b.box->number != FieldKind::Text &&
             !CheckedBoxNumber(b.control, FieldText(b.control), b.box->number, b.caption, subject))
             return false;
+    if (!CheckReferenceBoxes(boxes, subject))
+        return false;
     QStringList keys;
     QWidget* first = nullptr;
     for (const CheckedBox& b : boxes) {

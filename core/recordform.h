@@ -68,8 +68,12 @@ struct CheckedBox {
     QString caption;
 };
 // The number boxes hold numbers (the first that does not is refused by caption, titled subject,
-// and gets the focus) and the key boxes are not all empty (told so); false otherwise.
+// and gets the focus), no reference box holds an invisible or full-width character (refused the
+// same way, with core::LookAlikeRefusal) and the key boxes are not all empty (told so); false
+// otherwise.
 bool CheckBoxes(const std::vector<CheckedBox>& boxes, const QString& subject);
+// The reference boxes alone, as CheckBoxes checks them.
+bool CheckReferenceBoxes(const std::vector<CheckedBox>& boxes, const QString& subject);
 
 // One line of a form that shows several records at once: the controls are "<control>_<index>"
 // and the captions in messages "<caption> <caption of the line>".
@@ -147,12 +151,19 @@ public:
     }
 
     // Whether the controls hold a record that may be saved (CheckBoxes); the user is told why not.
-    bool Check(const QString& subject = QString()) const
+    bool Check(const QString& subject = QString()) const { return CheckBoxes(checked(), subject); }
+
+    // Whether no reference box holds an invisible or full-width character (CheckReferenceBoxes).
+    bool CheckReferences(const QString& subject = QString()) const { return CheckReferenceBoxes(checked(), subject); }
+
+    // The reference boxes (FieldBox::reference) with their captions.
+    std::vector<CheckedBox> References() const
     {
         std::vector<CheckedBox> boxes;
-        for (const Bound& b : m_bound)
-            boxes.push_back({b.control, &b.column.box, b.caption});
-        return CheckBoxes(boxes, subject);
+        for (const CheckedBox& b : checked())
+            if (b.box->reference)
+                boxes.push_back(b);
+        return boxes;
     }
 
     // The values a save stores, in the declaration's order, each as its field shows once read
@@ -210,6 +221,14 @@ private:
         QWidget* control;
         QString caption;
     };
+
+    std::vector<CheckedBox> checked() const
+    {
+        std::vector<CheckedBox> boxes;
+        for (const Bound& b : m_bound)
+            boxes.push_back({b.control, &b.column.box, b.caption});
+        return boxes;
+    }
 
     static bool yesNoText(const Bound& b) { return b.column.box.yes != nullptr; }
     static bool numberRule(const Bound& b) { return b.column.box.number != FieldKind::Text; }

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 
@@ -51,15 +52,26 @@ void RecordOnScreen::SetKeyBox(QWidget* box, KeyRule rule, std::function<void(co
         // What is typed is the key: completed from the list, "SO" left would name SOIL.
         c->setCompleter(nullptr);
         ui::Connect(c, qOverload<int>(&QComboBox::activated), this, [this, c](int) {
-            // The combo also says "activated" when it is left with the text of an entry, to
-            // another window or to a menu opening over it: that is no pick, and the leave is seen
-            // as any other. Its own list has closed before it says so, and Enter opens none.
-            const QWidget* focus = QApplication::focusWidget();
-            if (focus && (focus == c || c->isAncestorOf(focus)) && !QApplication::activePopupWidget())
+            // A leave that says "activated" is seen as any other leave.
+            if (IsPick(c))
                 KeyEntered();
         });
     }
     m_key = BoxKey().value_or(QString());
+}
+
+bool RecordOnScreen::IsPick(const QComboBox* combo)
+{
+    // Its own list has closed before it says so, and Enter opens none.
+    const QWidget* focus = QApplication::focusWidget();
+    return combo && focus && (focus == combo || combo->isAncestorOf(focus)) && !QApplication::activePopupWidget();
+}
+
+void RecordOnScreen::WatchReference(QWidget* box, const QString& caption)
+{
+    // An editable combo's leaving is seen on the combo, as the key box's is.
+    box->installEventFilter(this);
+    m_references.emplace_back(box, caption);
 }
 
 void RecordOnScreen::SetSave(std::function<bool()> save) { m_save = std::move(save); }
@@ -255,18 +267,18 @@ QStringList RecordOnScreen::ValuesOf(const std::vector<QWidget*>& controls)
     return texts;
 }
 
-bool RecordOnScreen::leftForTheForm(const QEvent* event) const
+bool RecordOnScreen::leftForTheForm(const QWidget* box, const QEvent* event) const
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     // Another window, a popup (the box's own list among them) or the menu bar took the focus.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
         return false;
-    if (m_hidden || !m_form || !m_keyBox)
+    if (m_hidden || !m_form || !box)
         return false;
     const QWidget* to = QApplication::focusWidget();
     if (!to)
         return true;
-    if (to == m_keyBox || m_keyBox->isAncestorOf(to))
+    if (to == box || box->isAncestorOf(to))
         return false;
     // A control of another child window of the main window, or of a question, is no part of it.
     return m_form->isAncestorOf(to);
@@ -275,8 +287,14 @@ bool RecordOnScreen::leftForTheForm(const QEvent* event) const
 bool RecordOnScreen::eventFilter(QObject* watched, QEvent* event)
 {
     return ui::HandleEvent(this, event, [&] {
-        if (watched == m_keyBox && event->type() == QEvent::FocusOut && leftForTheForm(event)) {
+        if (watched == m_keyBox && event->type() == QEvent::FocusOut && leftForTheForm(m_keyBox, event)) {
             KeyEntered();
+        } else if (event->type() == QEvent::FocusOut && watched != m_form) {
+            for (const auto& [box, caption] : m_references)
+                if (watched == box && leftForTheForm(box, event) && HasLookAlikeCharacters(ControlText(box))) {
+                    int answer = 0;
+                    ask(LookAlikeRefusal(caption), ui::vbExclamation, answer);
+                }
         } else if (watched == m_form) {
             switch (event->type()) {
             case QEvent::Show:

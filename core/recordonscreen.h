@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
+class QComboBox;
 class QWidget;
 
 namespace core {
@@ -58,6 +60,13 @@ public:
 
     // The key box, its rule, and the look-up run with a key other than the record's own.
     void SetKeyBox(QWidget* box, KeyRule rule, std::function<void(const QString& key)> lookUp);
+    // A box where a reference or code is typed: leaving it for another control of the form with
+    // an invisible or full-width character in it says so (core::LookAlikeRefusal(caption)).
+    void WatchReference(QWidget* box, const QString& caption);
+    // Whether a combo's "activated" is a pick from its list: only while the focus is in the combo
+    // and no popup is open. The combo also says "activated" when it is left with the text of an
+    // entry, to another control or window, or to a menu opening over it.
+    static bool IsPick(const QComboBox* combo);
     // The form's save (validation included), run when the close question is answered Yes: true
     // when the record was stored. Without one the form closes without asking.
     void SetSave(std::function<bool()> save);
@@ -138,7 +147,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool leftForTheForm(const QEvent* event) const;
+    // The focus left box for another control of the form.
+    bool leftForTheForm(const QWidget* box, const QEvent* event) const;
     // Asks through the modal seam unless a question, a menu or a list is up already (false then).
     bool ask(const QString& question, int flags, int& answer);
 
@@ -149,6 +159,7 @@ private:
     KeyRule m_rule;
     std::function<void(const QString&)> m_lookUp;
     std::function<bool()> m_save;
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_references; // reference boxes, captions
     QStringList m_remembered;
     QString m_key;
     QString m_newKey; // the key box's text for a new record, as typed for it

@@ -2,7 +2,10 @@
 
 #include "core/dates.h"
 #include "core/formkit.h"
+#include "core/notice.h"
+#include "core/text.h"
 #include "db/db.h"
+#include "ui/modal.h"
 #include "vb/vb.h"
 
 namespace core::detail {
@@ -109,6 +112,13 @@ namespace core {
 QString StorableText(const QString& text)
 {
     return vb::PlainText(text);
+}
+
+void RefuseLookAlikeReference(const FieldBox& box, const QString& text)
+{
+    // Judged as stored: control characters a save leaves out name the plain key.
+    if (box.reference && HasLookAlikeCharacters(StorableText(text)))
+        throw Refused(Notice(LookAlikeRefusal(QString::fromUtf8(box.caption ? box.caption : "Reference")), ui::vbExclamation));
 }
 
 } // namespace core

@@ -114,7 +114,16 @@ struct FieldBox {
     // The form puts the box's text in capitals when it is left: that is no typing of the user's,
     // so typing is compared in capitals (the value stored is as the box holds it).
     bool capitals = false;
+    // A reference or code that is stored as a key or names a stored record (a registration, a
+    // waste or VAT code): text holding an invisible or full-width character
+    // (core::HasLookAlikeCharacters) is refused by its box, by Check() and by WriteRecord, with
+    // core::LookAlikeRefusal(caption).
+    bool reference = false;
 };
+
+// Throws core::Refused, nothing written, for a reference box's text holding an invisible or
+// full-width character; does nothing for any other box or text.
+void RefuseLookAlikeReference(const FieldBox& box, const QString& text);
 
 // The declared conversions of a Boxed field: "" is none; a number read by box.reads (a text that
 // does not begin with one, or with wholeText is not one, is kept unread), a date read day first
@@ -334,9 +343,27 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
             c.field);
 }
 
+// Throws core::Refused, before anything is written, for the first reference field of the record
+// (FieldBox::reference) that holds an invisible or full-width character: the check of a save
+// routine that writes such fields itself.
+template <class Rec>
+void RefuseLookAlikeReferences(const Rec& rec, const RecordColumns<Rec>& columns)
+{
+    for (const RecordColumn<Rec>& c : columns)
+        if (c.box.reference)
+            std::visit(
+                [&](auto member) {
+                    const auto& field = detail::fieldOf(const_cast<Rec&>(rec), c, member);
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, QString>)
+                        RefuseLookAlikeReference(c.box, field);
+                },
+                c.field);
+}
+
 // Writes every mapped field (read-only ones left out) into the current row of a recordset after
 // AddNew or Edit; the counter is the database's to give, and a column the recordset lacks is a
-// DbError. A text is written as StorableText gives it. An edited row's Null stays Null where the
+// DbError. A reference holding an invisible or full-width character is refused (core::Refused)
+// before its column is written. A text is written as StorableText gives it. An edited row's Null stays Null where the
 // text is empty (a text stored as a number too): the two are one value, and a save of what was
 // shown changes nothing stored.
 // For the same reason a tick box on a text column keeps an edited row's stored text while it
@@ -344,6 +371,7 @@ void KeepStorableTexts(Rec& rec, const RecordColumns<Rec>& columns)
 template <class Rec>
 void WriteRecord(db::Recordset& rs, const Rec& rec, const RecordColumns<Rec>& columns)
 {
+    RefuseLookAlikeReferences(rec, columns);
     const bool editing = rs.EditMode() == db::dbEditInProgress;
     for (const RecordColumn<Rec>& c : columns) {
         if (!c.column || c.readOnly)

@@ -69,6 +69,11 @@ QString ChangedElsewhereMessage(const QString& what)
                                  "Load the stored details again?");
 }
 
+QString DeletedElsewhereMessage(const QString& what)
+{
+    return what + QStringLiteral(" has been deleted by another station since it was loaded, so nothing was saved.");
+}
+
 QString ChangedElsewhereMessage(const QStringList& what)
 {
     if (what.size() < 2)

@@ -34,6 +34,11 @@ QString FileStamp(const QString& path);
 // the record ("Ticket 12"). Asked with Yes and No: Yes loads the stored record again.
 QString ChangedElsewhereMessage(const QString& what);
 
+// What a save says of a record another station deleted since it was loaded, where it stores
+// nothing in its place: "Tare weight 2 has been deleted by another station since it was loaded,
+// so nothing was saved."
+QString DeletedElsewhereMessage(const QString& what);
+
 // The same refusal where several things the screen read were changed: "Product 1 and Product 3
 // have been changed ...". One name reads as ChangedElsewhereMessage.
 QString ChangedElsewhereMessage(const QStringList& what);

@@ -41,7 +41,12 @@ std::optional<int32_t> WholeTicketNumber(const QString& text)
 
 QString NotAWholeTicketNumber()
 {
-    return QStringLiteral("Ticket Number must be a whole number !");
+    return NotAWholeNumber(QStringLiteral("Ticket Number"));
+}
+
+QString NotAWholeNumber(const QString& caption)
+{
+    return QStringLiteral("%1 must be a whole number !").arg(caption);
 }
 
 std::optional<QString> TicketBoxKey(const QString& text)

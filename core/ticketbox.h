@@ -25,6 +25,8 @@ std::optional<int32_t> WholeTicketNumber(const QString& text);
 
 // What a save says of a ticket box that holds no whole number.
 QString NotAWholeTicketNumber();
+// The same of another box read by this rule: "<caption> must be a whole number !".
+QString NotAWholeNumber(const QString& caption);
 
 // A ticket box's text as the key of the record it names (core::KeyRule): "" for an empty box, the
 // ticket's number for a whole number, nullopt for any other text.

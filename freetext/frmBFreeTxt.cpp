@@ -217,6 +217,8 @@ frmBFreeTxt::frmBFreeTxt(QWidget* parent) : QWidget(parent)
         const std::optional<RecordOnScreen::SaveAs> as = saveTarget();
         return as && saveShown(*as, false);
     });
+    for (const CheckedBox& b : binding().References())
+        m_shown->WatchReference(b.control, b.caption);
     m_shown->Remember();
 }
 
@@ -224,6 +226,13 @@ std::optional<RecordOnScreen::SaveAs> frmBFreeTxt::saveTarget()
 {
     // Before ReadScreen, which would read "9\0" as 9.
     if (!TicketBoxHoldsAWholeNumber())
+        return std::nullopt;
+    if (!sales::ExchangeTicketOf(txtBExchSO->text())) {
+        ui::MsgBox(sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+        txtBExchSO->setFocus();
+        return std::nullopt;
+    }
+    if (!binding().CheckReferences(QStringLiteral("Sales Orders (Free Text)")))
         return std::nullopt;
     const RecordOnScreen::SaveAs as = m_shown->Target();
     if (as == RecordOnScreen::SaveAs::Nothing)
@@ -678,7 +687,7 @@ void frmBFreeTxt::cmdB_Click(int index)
             if (printExchange) {
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), gSetDelOnPrint, false, ticket, QStringLiteral("D"));
                 printNote(QStringLiteral("Printing Exchange Collection Note ..."), false, gSetColOnPrint,
-                          sales::TicketNumberOf(txtBExchSO->text()), QStringLiteral("C"));
+                          sales::ExchangeTicketOf(txtBExchSO->text()).value_or(0), QStringLiteral("C"));
             }
         }
         // Typing kept at the question keeps the form open too.
@@ -849,6 +858,11 @@ void frmBFreeTxt::cmdBNear_Click()
 
 void frmBFreeTxt::txtBExchSO_LostFocus()
 {
+    // Read as every ticket box is: "1,2" or "7 OR 1=1" names no ticket, where it read as 12 or 7.
+    if (!sales::ExchangeTicketOf(txtBExchSO->text())) {
+        ui::MsgBox(sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders"));
+        return;
+    }
     FreeTextScreen s = ReadScreen();
     const ExchangeResult r = CheckExchangeTicket(*gDB, s);
     if (!r.checked)

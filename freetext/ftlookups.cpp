@@ -100,8 +100,8 @@ ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s)
     if (s.txtBExchSO.isEmpty())
         return r;
     r.checked = true;
-    // Read as the save stores it: "1,234" is ticket 1234.
-    const int32_t ticket = sales::TicketNumberOf(s.txtBExchSO);
+    // Read as the save stores it: "1,234" is ticket 1234, "1,2" none.
+    const int32_t ticket = sales::ExchangeTicketOf(s.txtBExchSO).value_or(0);
     if (ticket <= 0)
         return r;
     auto so = openOrder(d, ticket);

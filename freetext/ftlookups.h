@@ -48,7 +48,7 @@ struct ExchangeResult {
 };
 // The order whose skip this one exchanges, by the exchange box: its skip type into txtBSkip; a
 // delivery postcode other than this form's is noticed. The box is read as the save stores it
-// (sales::TicketNumberOf: "1,234" is ticket 1234); a box that names no ticket finds nothing.
+// (sales::ExchangeTicketOf: "1,234" is ticket 1234); a box that names no ticket finds nothing.
 ExchangeResult CheckExchangeTicket(db::Database& d, FreeTextScreen& s);
 
 enum class TicketEntry { Unchanged,

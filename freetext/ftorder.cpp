@@ -480,6 +480,19 @@ FreeTextSaveResult SaveFreeTextOrder(db::Database& d, const FreeTextSettings& se
         out.refusal = {core::NotAWholeTicketNumber(), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
         return out;
     }
+    // Nor is an exchanged ticket stored that its box does not name ("1,2" was stored as 12).
+    if (!sales::ExchangeTicketOf(screen.txtBExchSO)) {
+        out.refusal = {sales::NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Free-Text Orders")};
+        return out;
+    }
+    // Nor a reference or code with an invisible or full-width character: stored as typed and
+    // looked up by it, it would be a look-alike of another.
+    try {
+        core::RefuseLookAlikeReferences(screen, FreeTextColumns());
+    } catch (const core::Refused& refused) {
+        out.refusal = {refused.notice().text, ui::vbExclamation, QStringLiteral("Free-Text Orders")};
+        return out;
+    }
     if (IsBlankFreeTextOrder(screen)) {
         out.refusal = BlankFreeTextOrder();
         return out;
@@ -750,7 +763,7 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
     // the price line's kind, the Upd Cust request), so no typing either.
     static const core::RecordColumns<FreeTextScreen> columns = {
         {nullptr, &S::txtBTicket, "txtBTicket"},
-        {"CuRef", &S::txtBCustRef, "txtBCustRef"},
+        {.column = "CuRef", .field = &S::txtBCustRef, .control = "txtBCustRef", .box = {.caption = "Customer Reference", .reference = true}},
         {.field = &S::txtBUpd, .control = "txtBUpd", .readOnly = true},
         {"BContact", &S::txtBContactName, "txtBContactName"},
         {"BName", &S::txtBCompany, "txtBCompany"},
@@ -772,7 +785,7 @@ const core::RecordColumns<FreeTextScreen>& FreeTextColumns()
         {.field = &S::cboPCd, .control = "cboPCd", .readOnly = true},
         {nullptr, &S::txtPDesc, "txtPDesc"},
         {nullptr, &S::txtPNTot, "txtPNTot"},
-        {nullptr, &S::cboVATCd, "cboVATCd"},
+        {.field = &S::cboVATCd, .control = "cboVATCd", .box = {.caption = "VAT Code", .reference = true}},
         {.field = &S::txtPVTot, .control = "txtPVTot", .readOnly = true},
         {.field = &S::txtGTotal, .control = "txtGTotal", .readOnly = true},
         {nullptr, &S::cboPType, "cboPType"},

@@ -6,13 +6,13 @@
 #include "core/recordonscreen.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "db/transaction.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
 #include "vb/vb.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -197,6 +198,8 @@ void ListForm::watchRecord()
         this, RecordWords{QStringLiteral("the %1 on screen").arg(kind()), subject(), QString(), kind()},
         [this] { return m_fields->Values() + otherValues(); });
     m_shown->SetSave([this] { return save(); });
+    for (const CheckedBox& b : m_fields->References())
+        m_shown->WatchReference(b.control, b.caption);
 }
 
 int ListForm::KeyOf(const QTreeWidgetItem* line)
@@ -340,8 +343,11 @@ bool ListForm::save()
             m_db, m_stamp, [&] { return m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))}); },
             [&](db::Recordset& rs) { m_fields->Write(rs); }, [&] { afterChange(); });
         // Another station deleted it: nothing is written, and the typing stays on screen.
-        if (done == RowWrite::Gone)
+        if (done == RowWrite::Gone) {
+            ui::MsgBox(DeletedElsewhereMessage(rowName(kind(), m_modLine->text(0))), ui::vbExclamation,
+                       AppTitle() + QStringLiteral(": ") + subject());
             return false;
+        }
         if (done == RowWrite::Stale) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), m_modLine->text(0))))) {
@@ -439,13 +445,19 @@ void NumberRefForm::watchRecord()
         this, RecordWords{QStringLiteral("the %1 on screen").arg(kind()), subject(), QStringLiteral("No"), kind()},
         [this] { return m_fields->Values(); });
     KeyRule number;
-    // The number the text starts with, as the box has always read it.
-    number.read = [](const QString& text) -> std::optional<QString> {
-        const int n = LeadingWhole(text);
-        return n ? QString::number(n) : QString();
+    // Read as every ticket box is: "2,1", "3 x" or "1e1" names no row, "1,000" row 1000; control
+    // characters, which the box's text as read leaves out, name none either.
+    number.read = [box = QPointer<QComboBox>(cboNo)](const QString& text) -> std::optional<QString> {
+        if (box && box->currentText() != text)
+            return std::nullopt;
+        return TicketBoxKey(text);
     };
+    number.refusal = NotAWholeNumber(QStringLiteral("No"));
+    number.stored = [this](const QString& key) { return !row(key.toInt())->Eof(); };
     m_shown->SetKeyBox(cboNo, number, [this](const QString& key) { lookUp(key.toInt()); });
     m_shown->SetSave([this] { return saveRow(); });
+    for (const CheckedBox& b : m_fields->References())
+        m_shown->WatchReference(b.control, b.caption);
 }
 
 std::unique_ptr<db::Recordset> NumberRefForm::row(int n) const
@@ -505,7 +517,7 @@ void NumberRefForm::layOut(QGridLayout* grid, std::initializer_list<QPushButton*
 
 int NumberRefForm::numberInBox() const
 {
-    return LeadingWhole(cboNo->currentText());
+    return WholeTicketNumber(cboNo->currentText()).value_or(0);
 }
 
 void NumberRefForm::remember()
@@ -570,9 +582,7 @@ int NumberRefForm::rowOfPick(int index) const
 
 void NumberRefForm::refActivated(int index)
 {
-    // The box also says "activated" when it is left with the text of an entry: that is no pick.
-    const QWidget* focus = QApplication::focusWidget();
-    const bool pick = index >= 0 && focus && (focus == cboRef || cboRef->isAncestorOf(focus));
+    const bool pick = index >= 0 && RecordOnScreen::IsPick(cboRef);
     // The pick put the entry's text into the box: the field keeps what it held until a row loads.
     cboRef->setEditText(m_refTyped);
     if (!pick || !pickDiffers(index))
@@ -619,25 +629,41 @@ int NumberRefForm::addRow()
 
 bool NumberRefForm::saveRow()
 {
+    const QString title = AppTitle() + QStringLiteral(": ") + subject();
     const QString shown = m_shown->ShownKey();
     const std::optional<QString> key = m_shown->BoxKey();
-    // Only the row on screen is written, and only while the No box names it.
-    if (shown.isEmpty() || key != shown) {
-        if (key && !key->isEmpty() && !row(key->toInt())->Eof())
-            ui::MsgBox(m_shown->HoldsAnother(*key), ui::vbExclamation, AppTitle() + QStringLiteral(": ") + subject());
+    // Only the row on screen is written, and only while the No box names it; a save that stores
+    // nothing says why.
+    if (!key) {
+        ui::MsgBox(NotAWholeNumber(QStringLiteral("No")), ui::vbExclamation, title);
+        cboNo->setFocus();
+        return false;
+    }
+    if (shown.isEmpty() || *key != shown) {
+        if (key->isEmpty())
+            ui::MsgBox(QStringLiteral("The No box names no %1, so nothing was saved.").arg(kind()), ui::vbExclamation, title);
+        else if (!row(key->toInt())->Eof())
+            ui::MsgBox(m_shown->HoldsAnother(*key), ui::vbExclamation, title);
+        else
+            ui::MsgBox(QStringLiteral("No %1 holds no %2, so nothing was saved.").arg(*key, kind()), ui::vbExclamation, title);
         return false;
     }
     const int n = shown.toInt();
-    if (row(n)->Eof())
+    const QString deleted = DeletedElsewhereMessage(rowName(kind(), shown));
+    if (row(n)->Eof()) {
+        ui::MsgBox(deleted, ui::vbExclamation, title);
         return false;
+    }
     if (!m_fields->Check(subject()))
         return false;
     if (m_shown->Changed()) {
         // Another station's change since the row was read is never written over: decided under
         // the save lock, from what is stored then.
         const RowWrite done = WriteUnlessStale(m_db, m_stamp, [&] { return row(n); }, [&](db::Recordset& rs) { m_fields->Write(rs); });
-        if (done == RowWrite::Gone)
+        if (done == RowWrite::Gone) {
+            ui::MsgBox(deleted, ui::vbExclamation, title);
             return false;
+        }
         if (done == RowWrite::Stale) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), shown)))) {

@@ -40,8 +40,8 @@ class Recordset;
 
 namespace refdata {
 
-// The whole number a text starts with, leading blanks ignored, clamped to 32 bits (what the No
-// boxes and keys hold); 0 when it starts with none.
+// The whole number a text starts with, leading blanks ignored, clamped to 32 bits; 0 when it
+// starts with none. A setting's number; a box that names a row reads by the ticket boxes' rule.
 int LeadingWhole(const QString& text);
 
 // Opening steps of every reference form: help topic from the form name, "<title>: <caption>".
@@ -94,6 +94,8 @@ public:
     virtual void LimitToColumns(db::Database& d, const QString& table) const = 0;
     // The values a write stores, as it stores them (what counts as typing).
     virtual QStringList Values() const = 0;
+    // The boxes where a reference or code is typed, with their captions.
+    virtual std::vector<core::CheckedBox> References() const = 0;
 };
 
 // The fields of a record of type Rec bound to the form's controls by its declaration. complete
@@ -125,6 +127,7 @@ public:
     }
     void LimitToColumns(db::Database& d, const QString& table) const override { m_form.LimitToColumns(d, table); }
     QStringList Values() const override { return m_form.Values(); }
+    std::vector<core::CheckedBox> References() const override { return m_form.References(); }
     QStringList LineTexts(db::Recordset& rs, const QStringList& columns) const override
     {
         const Rec rec = core::ReadRecord(rs, m_columns);
@@ -260,7 +263,8 @@ protected:
     void fillBoxes(const QString& sql);
     // Selects an entry of the No box, which loads its row as a change of the box does.
     void selectNo(int index);
-    // The number the No box's text starts with.
+    // The row the No box names, read as a ticket box is (core::WholeTicketNumber): 0 for an
+    // empty box or text that is no whole number.
     int numberInBox() const;
     void setLastNumber(int n) { m_lastNo = n; }
 
@@ -293,9 +297,9 @@ protected:
     // new number, showing the stored row. 0 when the fields cannot be saved (told why).
     int addRow();
     // Writes the fields into the row on screen when the No box names it, shows what was stored
-    // and the saved label; a row unchanged is not written. False, and nothing said, when the box
-    // names no row; false after telling why when it names another row or the fields cannot be
-    // saved.
+    // and the saved label; a row unchanged is not written. False after telling why when the box
+    // holds no whole number, names no row or another row, the row was deleted by another station,
+    // or the fields cannot be saved.
     bool saveRow();
     // Empties every box, the No box included, once typing not saved may go; false at No.
     bool clearRecord();

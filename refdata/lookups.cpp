@@ -1,6 +1,7 @@
 #include "refdata/lookups.h"
 
 #include "core/dates.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "vb/vb.h"
 
@@ -44,7 +45,8 @@ QString GetTypeVATCode(db::Database& d, int32_t typesNo)
 
 int32_t GetTypeNo(db::Database& d, const QString& desc)
 {
-    if (desc.isEmpty())
+    // A look-alike names no stored key, whatever a server's compare would find.
+    if (desc.isEmpty() || HasLookAlikeCharacters(desc))
         return 0;
     auto rs = d.Row(QStringLiteral("SELECT TypesNo, [Desc] FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     return rs ? int32_t((*rs)["TypesNo"].toLong()) : 0;
@@ -52,6 +54,8 @@ int32_t GetTypeNo(db::Database& d, const QString& desc)
 
 int16_t FindTypeNo(db::Database& d, const QString& desc)
 {
+    if (HasLookAlikeCharacters(desc))
+        return 0;
     auto rs = d.Row(QStringLiteral("SELECT * FROM Types WHERE [Desc] = ? ORDER BY TypesNo"), {vb::Variant(desc)});
     if (!rs)
         return 0;
@@ -75,6 +79,8 @@ int32_t GetLorryNo(db::Database& d, const QString& reg)
 {
     if (reg.isEmpty())
         return 1; // the row that stands for no lorry
+    if (HasLookAlikeCharacters(reg))
+        return 0;
     auto rs = d.Row(QStringLiteral("SELECT LorriesNo, Reg FROM Lorries WHERE Reg = ? ORDER BY LorriesNo"), {vb::Variant(reg)});
     return rs ? int32_t((*rs)["LorriesNo"].toLong()) : 0;
 }
@@ -130,6 +136,8 @@ QString StatusShortName(int16_t status)
 
 QString GetWasteDesc(db::Database& d, const QString& ewcCode)
 {
+    if (HasLookAlikeCharacters(ewcCode))
+        return QString();
     auto rs = d.Row(QStringLiteral("SELECT WRef, Haz, [Desc] FROM WasteList WHERE WRef = ?"),
                        {vb::Variant(ewcCode)});
     if (!rs)

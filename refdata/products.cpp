@@ -144,7 +144,7 @@ const core::RecordColumns<SkipType>& SkipTypeColumns()
     using core::FieldKind;
     static const core::RecordColumns<SkipType> columns = {
         {"TypesNo", &R::typesNo},
-        {.column = "Desc", .field = &R::desc, .control = "txtSDesc", .length = 10, .box = {.caption = "Short", .key = true}},
+        {.column = "Desc", .field = &R::desc, .control = "txtSDesc", .length = 10, .box = {.caption = "Short", .key = true, .reference = true}},
         {.column = "Description",
          .field = &R::description,
          .control = "txtDesc",
@@ -170,7 +170,7 @@ const core::RecordColumns<SkipType>& SkipTypeColumns()
          .control = "txtHireDays",
          .stored = core::StoredAs::Whole,
          .box = {.caption = "Hire Period", .number = FieldKind::Whole}},
-        {.column = "VATCode", .field = &R::vatCode, .control = "cboVATCode", .length = 10},
+        {.column = "VATCode", .field = &R::vatCode, .control = "cboVATCode", .length = 10, .box = {.caption = "VAT Code", .reference = true}},
         {"TippChrgID", &R::tippChrgID},
         {.column = "TippChrgRef", .field = &R::tippChrgRef, .length = 50},
     };

@@ -9,7 +9,7 @@ const core::RecordColumns<Lorry>& LorryColumns()
     using R = Lorry;
     static const core::RecordColumns<Lorry> columns = {
         {"LorriesNo", &R::lorriesNo},
-        {.column = "Reg", .field = &R::reg, .control = "txtReg", .length = 20, .box = {.caption = "Reg", .key = true}},
+        {.column = "Reg", .field = &R::reg, .control = "txtReg", .length = 20, .box = {.caption = "Reg", .key = true, .reference = true}},
         {.column = "In", .field = &R::in, .control = "txtIn", .length = 10},
         {.column = "Name", .field = &R::name, .control = "txtName", .length = 50},
         {"OffRoad", &R::offRoad, "chkOffRoad"},
@@ -27,7 +27,7 @@ const core::RecordColumns<DisposalSite>& DisposalSiteColumns()
          .field = &R::disposalSite,
          .control = "txtSiteName",
          .length = 100,
-         .box = {.caption = "Site Name", .key = true}},
+         .box = {.caption = "Site Name", .key = true, .reference = true}},
         {.column = "LicenseNo", .field = &R::licenseNo, .control = "txtLicenseNo", .length = 50},
     };
     return columns;
@@ -38,9 +38,9 @@ const core::RecordColumns<TareWeight>& TareWeightColumns()
     using R = TareWeight;
     static const core::RecordColumns<TareWeight> columns = {
         {"ID", &R::id},
-        {.column = "Ref", .field = &R::ref, .control = "cboRef", .length = 20, .box = {.caption = "Ref", .key = true}},
+        {.column = "Ref", .field = &R::ref, .control = "cboRef", .length = 20, .box = {.caption = "Ref", .key = true, .reference = true}},
         {.column = "Desc", .field = &R::desc, .control = "txtDesc", .length = 50},
-        {.column = "Lorry", .field = &R::lorry, .control = "cboLorry", .length = 20},
+        {.column = "Lorry", .field = &R::lorry, .control = "cboLorry", .length = 20, .box = {.caption = "Lorry", .reference = true}},
         {.column = "Weight",
          .field = &R::weight,
          .control = "txtWeight",
@@ -54,7 +54,7 @@ const core::RecordColumns<WasteType>& WasteTypeColumns()
     using R = WasteType;
     static const core::RecordColumns<WasteType> columns = {
         {"ID", &R::id},
-        {.column = "WRef", .field = &R::wRef, .control = "cboRef", .length = 10, .box = {.caption = "Ref", .key = true}},
+        {.column = "WRef", .field = &R::wRef, .control = "cboRef", .length = 10, .box = {.caption = "Ref", .key = true, .reference = true}},
         {.column = "Desc", .field = &R::desc, .control = "txtDesc", .length = 255},
     };
     return columns;
@@ -69,7 +69,7 @@ const core::RecordColumns<TransferStation>& TransferStationColumns()
          .field = &R::ref,
          .control = "cboRef",
          .length = 20,
-         .box = {.caption = "Ref", .key = true}},
+         .box = {.caption = "Ref", .key = true, .reference = true}},
         {.column = "Description", .field = &R::description, .control = "txtDesc", .length = 100},
         {.column = "PrBand", .field = &R::prBand, .control = "cboPrBand", .length = 1},
         {.column = "TxfrID", .field = &R::txfrID, .control = "txtTxfrID", .length = 30},
@@ -87,7 +87,7 @@ const core::RecordColumns<Product>& ProductColumns()
          .field = &R::cost,
          .control = "txtCost",
          .box = {.caption = "Cost Price", .number = FieldKind::Money, .format = "#.00", .blankZero = true}},
-        {.column = "VATCd", .field = &R::vatCd, .control = "cboVCd", .length = 10},
+        {.column = "VATCd", .field = &R::vatCd, .control = "cboVCd", .length = 10, .box = {.caption = "VAT Code", .reference = true}},
     };
     return columns;
 }

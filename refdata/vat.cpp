@@ -1,6 +1,7 @@
 #include "refdata/vat.h"
 
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "shell/company.h"
 #include "vb/vb.h"
@@ -68,7 +69,8 @@ QString StandardVATCode()
 
 double GetVATRate(db::Database& d, const QString& code)
 {
-    if (code.isEmpty())
+    // A look-alike names no stored code, whatever a server's compare would find.
+    if (code.isEmpty() || core::HasLookAlikeCharacters(code))
         return 0;
     return d.Value(QStringLiteral("SELECT VATRate FROM VAT WHERE VATCode = ?"), {vb::Variant(code)},
                    vb::Variant(0.0))

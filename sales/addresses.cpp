@@ -71,7 +71,7 @@ std::array<QString, 3> DeliveryLinesOf(const QString& dAdr)
 
 bool CopyExchangeAddress(db::Database& d, const OrderSettings& settings, OrderScreen& s)
 {
-    const int32_t ticket = TicketNumberOf(s.txtBExchSO);
+    const int32_t ticket = ExchangeTicketOf(s.txtBExchSO).value_or(0);
     if (ticket < 1)
         return false;
     auto rs = d.OpenRecordset(

@@ -386,6 +386,8 @@ public:
     // Whether the ticket box is empty or holds a whole number above 0; if not, says so (a save,
     // print or clear would read another ticket from it) and puts the focus there.
     bool TicketBoxHoldsAWholeNumber();
+    // The same of the exchange box: empty or a whole number above 0 (sales::ExchangeTicketOf).
+    bool ExchangeBoxHoldsAWholeNumber();
 
     // ---- distance: addresses, maps, distances, section jumps (frmBilling_address.cpp, ...) ---
     void ConnectDistance();

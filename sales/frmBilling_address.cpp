@@ -231,8 +231,13 @@ void frmBilling::txtBExchSO_LostFocus()
     const QString ticket = txtBExchSO->text();
     if (ticket.isEmpty())
         return;
-    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"),
-                                 {vb::Variant(TicketNumberOf(ticket))});
+    // Read as every ticket box is: "1,2" or "7 OR 1=1" names no ticket, where it read as 12 or 7.
+    const std::optional<int32_t> exchanged = ExchangeTicketOf(ticket);
+    if (!exchanged) {
+        ui::MsgBox(NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+        return;
+    }
+    auto rs = gDB->OpenRecordset(QStringLiteral("SELECT * FROM So WHERE SoNo = ?"), {vb::Variant(*exchanged)});
     if (rs->Eof()) {
         ui::MsgBox(QStringLiteral("Sales Order NOT found!"), ui::vbInformation, AppTitle());
         return;

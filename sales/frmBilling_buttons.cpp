@@ -30,7 +30,8 @@ void frmBilling::cmdB_PrintNotes(bool delivery, bool collection, bool exchange)
     db::Database& d = *gDB; // the company the form works on
     const printing::PrintPlace print = printing::ProgramPrintPlace();
     const int32_t ticket = TicketNumberOf(txtBTicket->text());
-    const int32_t exchanged = TicketNumberOf(txtBExchSO->text());
+    // A box that names no ticket marks and prints no exchanged order (the button refused it).
+    const int32_t exchanged = ExchangeTicketOf(txtBExchSO->text()).value_or(0);
     // The exchanged order's status as it was before this click marks anything.
     const bool exchangedCollected = exchanged > 0 && refdata::GetOrderStatusName(d, gOrderStatusList, exchanged).toUpper() == QLatin1String("COLLECTED");
     const QString kind = exchange ? QStringLiteral("Exchange ") : QString();

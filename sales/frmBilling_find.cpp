@@ -8,6 +8,7 @@
 #include "core/formhelpers.h"
 #include "core/dates.h"
 #include "core/formkit.h"
+#include "core/recordform.h"
 #include "core/recordonscreen.h"
 #include "core/globals.h"
 #include "core/orderrow.h"
@@ -227,6 +228,8 @@ void frmBilling::ConnectOrders()
             return false;
         }
     });
+    for (const CheckedBox& b : binding().References())
+        onScreen->WatchReference(b.control, b.caption);
     RememberShown();
 }
 
@@ -290,9 +293,18 @@ bool frmBilling::TicketBoxHoldsAWholeNumber()
     return false;
 }
 
+bool frmBilling::ExchangeBoxHoldsAWholeNumber()
+{
+    if (ExchangeTicketOf(txtBExchSO->text()))
+        return true;
+    ui::MsgBox(NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Sales Orders"));
+    txtBExchSO->setFocus();
+    return false;
+}
+
 bool frmBilling::SaveShownOrder(bool* notShown)
 {
-    if (!TicketBoxHoldsAWholeNumber())
+    if (!TicketBoxHoldsAWholeNumber() || !ExchangeBoxHoldsAWholeNumber() || !binding().CheckReferences(QStringLiteral("Sales Orders")))
         return false;
     OrderScreen s = ReadScreen();
     if (s.txtBAddress1.isEmpty() && s.cboBAddress2.isEmpty() && s.cboBAddress3.isEmpty() && s.txtBPostCode.isEmpty()) {
@@ -567,6 +579,11 @@ void frmBilling::cmdB_Click(int index)
     if ((save || printing || clearTicket) && !core::WholeTicketNumber(txtBTicket->text())) {
         wait.restore();
         TicketBoxHoldsAWholeNumber();
+        return;
+    }
+    // The exchanged ticket is saved, and its order marked and printed, only when the box names one.
+    if ((save || printing) && !ExchangeBoxHoldsAWholeNumber()) {
+        wait.restore();
         return;
     }
     // Closing or emptying the form without saving asks first about typing not saved, before

@@ -2,6 +2,7 @@
 
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 
 namespace sales {
@@ -18,8 +19,29 @@ int32_t TicketNumberOf(const QString& text)
 
 vb::Variant StoredTicket(const QString& text)
 {
-    return vb::Variant(TicketNumberOf(text));
+    return vb::Variant(ExchangeTicketOf(text).value_or(0));
 }
+
+std::optional<int32_t> ExchangeTicketOf(const QString& text)
+{
+    // "0", which the nearby-skip button puts in for a notice naming no ticket, is no exchange, as
+    // the column holds none.
+    if (!core::HasLookAlikeCharacters(text) && text.trimmed() == QLatin1String("0"))
+        return 0;
+    return core::WholeTicketNumber(text);
+}
+
+QString NotAWholeExchangeTicket()
+{
+    return core::NotAWholeNumber(QStringLiteral("Exchange Skip Ticket Number"));
+}
+
+namespace {
+
+// The customer's reference names a stored customer, as in Customers.
+constexpr core::FieldBox kCustomerRefBox = {.caption = "Customer Reference", .reference = true};
+
+} // namespace
 
 const core::RecordColumns<OrderScreen>& OrderColumns()
 {
@@ -31,7 +53,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
         core::RecordColumns<OrderScreen> c = {
             {.field = &S::txtBTicket, .control = "txtBTicket", .box = kTicketBox},
             {nullptr, &S::txtLastSo, "txtLastSo"},
-            {"CuRef", &S::txtBCustRef, "txtBCustRef"},
+            {.column = "CuRef", .field = &S::txtBCustRef, .control = "txtBCustRef", .box = kCustomerRefBox},
             {"BContact", &S::txtBContactName, "txtBContactName"},
             {"BName", &S::txtBCompany, "txtBCompany"},
             {"BPc", &S::txtBPostCode, "txtBPostCode"},
@@ -75,7 +97,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"OnRoad", &S::chkSOnRoad, "chkSOnRoad"},
             {.column = "OnRdPermit", .field = &S::txtSOnRdPermit, .control = "txtSOnRdPermit", .length = 15},
             {"SmLorry", &S::chkSDelSmlLorry, "chkSDelSmlLorry"},
-            {"DisposalSite", &S::cboSDispSite, "cboSDispSite"},
+            {.column = "DisposalSite", .field = &S::cboSDispSite, .control = "cboSDispSite", .box = {.caption = "Disposal Site", .reference = true}},
             {"LicenseNo", &S::lblLicenseNo, "lblLicenseNo"},
             {.column = "DDate", .field = &S::txtSDelDt, .control = "txtSDelDt", .box = kDateBox},
             {"DTime", &S::txtSDelTm, "txtSDelTm"},
@@ -86,7 +108,7 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {nullptr, &S::cboSColLorry, "cboSColLorry"},
             {.column = "ColReq", .field = &S::txtReq, .control = "txtReq", .stored = StoredAs::Whole, .box = kCountBox},
             {.column = "Lwt", .field = &S::txtSLaidenWeight, .control = "txtSLaidenWeight", .stored = StoredAs::Whole, .box = kWeightBox},
-            {"TWRef", &S::cboTareW, "cboTareW"},
+            {.column = "TWRef", .field = &S::cboTareW, .control = "cboTareW", .box = {.caption = "Tare Weight", .reference = true}},
             {"TWDesc", &S::txtSTWDesc, "txtSTWDesc"},
             {.column = "TWt", .field = &S::txtSTareWeight, .control = "txtSTareWeight", .stored = StoredAs::Whole, .box = kWeightBox},
             {nullptr, [](S& s, int) -> QString& { return s.wasteDesc[0]; }, "txtWDesc"},
@@ -118,10 +140,10 @@ const core::RecordColumns<OrderScreen>& OrderColumns()
             {"DDist", &S::dDist},
         };
         for (int i = 0; i < kWasteLines; ++i)
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, "cboSW", i});
+            c.push_back({.field = [](S& s, int n) -> QString& { return s.cboSW[size_t(n)]; }, .control = "cboSW", .index = i, .box = {.caption = "Waste Code", .reference = true}});
         using Amount = core::RecordElement<S, core::NumberBox>;
         for (int i = 0; i < kPriceLines; ++i) {
-            c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].code; }, "cboPCd", i});
+            c.push_back({.field = [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].code; }, .control = "cboPCd", .index = i, .box = {.caption = "Product Code", .reference = true}});
             c.push_back({nullptr, [](S& s, int n) -> QString& { return s.priceLines[size_t(n)].desc; }, "txtPDesc", i});
             const Amount net = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].net; };
             const Amount vat = [](S& s, int n) -> core::NumberBox& { return s.priceLines[size_t(n)].vat; };

@@ -62,9 +62,14 @@ QString LineCode(const PriceLine& line);
 // The ticket a ticket box's text names, read as the ticket box is (kTicketBox): "1,234" is 1234;
 // 0 for none or a text that names no ticket.
 int32_t TicketNumberOf(const QString& text);
-// A ticket box's text as its column holds it (the exchanged ticket): the ticket TicketNumberOf
-// reads, 0 for none.
+// A ticket box's text as its column holds it (the exchanged ticket): the ticket of a whole number
+// (core::WholeTicketNumber), 0 for none; a save refuses any other text first.
 vb::Variant StoredTicket(const QString& text);
+// The exchanged ticket an exchange box names, read by the ticket boxes' one rule: 0 for an empty
+// box (or "0"), nullopt for text that names no ticket ("1,2", "7 OR 1=1", "7.5").
+std::optional<int32_t> ExchangeTicketOf(const QString& text);
+// What is said of an exchange box that names no ticket, by its leave and by the save that refuses it.
+QString NotAWholeExchangeTicket();
 
 struct OrderScreen {
     // ---- Billing tab -------------------------------------------------------------------------

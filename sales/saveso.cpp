@@ -437,6 +437,12 @@ void SaveWasteLines(db::Database& d, const OrderScreen& s)
 SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& screen, OrderState& state)
 {
     ui::WaitCursor wait;
+    // The exchanged ticket is stored only when its box names one: read loosely, "1,2" was stored
+    // as ticket 12 and "7 OR 1=1" as ticket 7.
+    if (!ExchangeTicketOf(screen.txtBExchSO))
+        throw core::Refused(core::Notice(NotAWholeExchangeTicket(), ui::vbExclamation, QStringLiteral("Sales Orders")));
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    core::RefuseLookAlikeReferences(screen, OrderColumns());
     // The work is done on copies: a save that fails leaves the form as it was. Every text is
     // stored by the one rule for saves, whichever column it goes to.
     OrderScreen s = screen;

@@ -28,7 +28,8 @@ struct SaveOutcome {
 // Saves the order on screen into company database d. On success the screen holds the saved ticket number (and the
 // dates a save fills in) and the state describes the stored row, so saving again changes the
 // balance and the skip stock only by what changed since. A failure (a refused value, a full
-// disk) throws with nothing written, the lock released and screen and state as they were.
+// disk) throws with nothing written, the lock released and screen and state as they were; an
+// exchange box that names no ticket is refused so (core::Refused, NotAWholeExchangeTicket).
 SaveOutcome SaveSO(db::Database& d, const OrderSettings& settings, OrderScreen& s, OrderState& st);
 
 // Copies the order on screen into the current row of an open So recordset being added or

@@ -1,6 +1,7 @@
 #include "sales/wastelines.h"
 
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "vb/vb.h"
 
@@ -69,7 +70,8 @@ WasteCodeShown ShowWasteCode(db::Database& d, OrderScreen& s, int index)
     if (index < 0 || index >= kWasteLines)
         return r;
     const QString code = s.cboSW[index].trimmed();
-    if (!code.isEmpty()) {
+    // A look-alike of a code names none, whatever a server's compare would find.
+    if (!code.isEmpty() && !core::HasLookAlikeCharacters(s.cboSW[index])) {
         auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(code)});
         if (!rs->Eof()) {
             r.found = true;

@@ -99,8 +99,17 @@ void focusOn(QWidget* w, Qt::FocusReason reason)
 
 void typeKeys(const QString& text)
 {
-    if (QWidget* w = focused())
-        QTest::keyClicks(w, text);
+    if (QWidget* w = focused()) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(w, c.toLatin1());
+            } else {
+                // Each key gives its character, as a keyboard layout or an input method gives it.
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
     QApplication::processEvents();
 }
 

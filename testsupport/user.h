@@ -18,7 +18,7 @@ void showActive(QWidget* form);
 void clickOn(QWidget* w);
 // The focus taken to w as Tab (or another reason) takes it.
 void focusOn(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason);
-// Each character typed as a key into the control that has the focus.
+// Each character typed as a key into the control that has the focus, letters outside ASCII too.
 void typeKeys(const QString& text);
 // The focus taken to the box, its text selected and text typed over it key by key.
 void retype(QWidget* box, const QString& text);

@@ -238,11 +238,12 @@ frmTippChrg::frmTippChrg(QWidget* owner) : QDialog(owner)
     number.newTakesNoKey = true;
     m_shown->SetKeyBox(cboID, number, [this](const QString& key) { lookUpNumber(key); });
     m_shown->SetSave([this] { return save(); });
+    for (const CheckedBox& b : m_fields->References())
+        m_shown->WatchReference(b.control, b.caption);
 
     // ---- Handlers -----------------------------------------------------------------------------
     ui::Connect(cboRef, &QComboBox::activated, this, [this](int index) { pickReference(index); });
     ui::Connect(cboRef->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_refTyped = text; });
-    cboRef->installEventFilter(this);
     ui::Connect(cboVATCd, &QComboBox::currentTextChanged, this,
                 [this](const QString& code) { txtVRate->setText(vb::CStr(refdata::VATRateOf(code))); });
     ui::Connect(cboDCVATCd, &QComboBox::currentTextChanged, this,
@@ -355,7 +356,7 @@ void frmTippChrg::pickReference(int index)
     cboRef->setEditText(m_refTyped);
     // The box matches a reference typed to its entry as the focus leaves it: that is no pick; nor
     // is the entry of the tariff on screen.
-    if (m_refLeaving || QString::number(id) == m_shown->ShownKey())
+    if (!RecordOnScreen::IsPick(cboRef) || QString::number(id) == m_shown->ShownKey())
         return;
     if (!weighbridge::LoadTariff(*gDB, id) || !m_shown->MayReplace(QStringLiteral("load tariff %1").arg(id)))
         return;
@@ -401,6 +402,11 @@ bool frmTippChrg::save()
                 return false;
             }
         }
+    }
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    if (!m_fields->CheckReferences(QStringLiteral("Tipping Charges"))) {
+        lblDisp->clear();
+        return false;
     }
     // The tariff on screen is written, or a new one numbered by the table: never another.
     const RecordOnScreen::SaveAs as = m_shown->Target();
@@ -485,8 +491,6 @@ bool frmTippChrg::eventFilter(QObject* watched, QEvent* event)
     return ui::HandleEvent(this, event, [&] {
         if (watched == lvwFind && event->type() == QEvent::Show) {
             placeFindList();
-        } else if (watched == cboRef && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) {
-            m_refLeaving = event->type() == QEvent::FocusOut;
         } else if (watched == txtMatCode && event->type() == QEvent::FocusOut) {
             lookUpWasteCode();
         } else if (event->type() == QEvent::FocusOut && watched->property("tidyPattern").isValid()) {

@@ -84,7 +84,6 @@ private:
 
     QString m_stamp; // of the tariff on screen as loaded: its save writes over nothing newer
     QString m_refTyped; // the reference box as typed or shown, before a pick from its list
-    bool m_refLeaving = false; // the reference box is losing (or has lost) the focus
     std::unique_ptr<core::RecordForm<Tariff>> m_fields;
     std::array<std::unique_ptr<core::RecordForm<TariffBand>>, 3> m_bands;
     // Last, so it goes first: its handlers never outlive the bindings.

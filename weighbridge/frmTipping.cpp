@@ -148,6 +148,8 @@ frmTipping::frmTipping(QWidget* parent) : QWidget(parent)
         this, RecordWords{QStringLiteral("the ticket on screen"), QStringLiteral("Tipping"), QStringLiteral("Ticket"), QStringLiteral("ticket")},
         [this, notEdits] { return m_form->Values(notEdits) + RecordOnScreen::ValuesOf({cboTippChrg}); });
     m_shown->SetSave([this] { return saveShown() != 0; });
+    for (const CheckedBox& b : m_form->References())
+        m_shown->WatchReference(b.control, b.caption);
     m_shown->RememberNew();
 }
 
@@ -1334,6 +1336,9 @@ void frmTipping::showStoredTicket(int32_t number)
 
 int32_t frmTipping::saveShown()
 {
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    if (!m_form->CheckReferences(QStringLiteral("Tipping")))
+        return 0;
     const TicketEntry e = Entry();
     const bool isNew = e.lblTicketNo.trimmed().compare(QLatin1String("New"), Qt::CaseInsensitive) == 0;
     const SaveResult r = SaveTicket(*gDB, gStationID, e, state);

@@ -290,6 +290,9 @@ frmWBEntry::frmWBEntry(QWidget* parent) : QWidget(parent)
     // The ticket box names the entry a save writes; leaving it loads nothing.
     m_shown->SetKeyBox(txtBTicket, core::TicketKeyRule(txtBTicket, [](int32_t ticket) { return TicketHoldsOrder(*gDB, ticket); }, true), {});
     m_shown->SetSave([this] { return SaveWBEntry(); });
+    for (const auto& [name, caption] : WBEntryReferenceBoxes())
+        if (QWidget* box = findChild<QWidget*>(QString::fromLatin1(name)))
+            m_shown->WatchReference(box, QString::fromLatin1(caption));
     m_shown->RememberNew();
 }
 
@@ -722,6 +725,11 @@ void frmWBEntry::cmdClear_Click()
 bool frmWBEntry::SaveWBEntry()
 {
     WBEntry e = entry();
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    if (const QString refusal = LookAlikeReferenceIn(e); !refusal.isEmpty()) {
+        showMessage(refusal, true);
+        return false;
+    }
     QString message;
     const int16_t code = ValidateWBEntry(*gDB, e, message);
     if (code != 0) {
@@ -736,6 +744,7 @@ bool frmWBEntry::SaveWBEntry()
         txtBTicket->setFocus();
         return false;
     }
+
     // Only the entry on screen is saved: a box naming another stored order refuses the save, and
     // one naming none stores the entry as a new one only when the user says so.
     const RecordOnScreen::SaveAs as = m_shown->Target();

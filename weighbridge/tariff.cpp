@@ -29,14 +29,14 @@ const core::RecordColumns<Tariff>& TariffColumns()
     using T = Tariff;
     static const core::RecordColumns<Tariff> columns = {
         {.column = "ID", .field = &T::id, .readOnly = true},
-        {.column = "Ref", .field = &T::ref, .control = "cboRef", .text = {.write = upperText}},
-        {"EEC", &T::eec, "txtMatCode"},
+        {.column = "Ref", .field = &T::ref, .control = "cboRef", .box = {.caption = "Ref", .reference = true}, .text = {.write = upperText}},
+        {.column = "EEC", .field = &T::eec, .control = "txtMatCode", .box = {.caption = "EEC Code", .reference = true}},
         {"Desc", &T::desc, "txtMatDesc"},
         {.column = "Haz", .field = &T::hazardous, .control = "txtHaz", .box = {.yes = "Y", .no = ""}},
         {.column = "DChrg", .field = &T::dChrg, .control = "txtDocNet", .box = kAmountBox},
-        {.column = "DVCd", .field = &T::dVCd, .control = "cboDCVATCd", .text = {.write = upperText}},
+        {.column = "DVCd", .field = &T::dVCd, .control = "cboDCVATCd", .box = {.caption = "VAT Code", .reference = true}, .text = {.write = upperText}},
         {"DDesc", &T::dDesc, "txtDDesc"},
-        {.column = "VCd", .field = &T::vCd, .control = "cboVATCd", .text = {.write = upperText}},
+        {.column = "VCd", .field = &T::vCd, .control = "cboVATCd", .box = {.caption = "VAT Code", .reference = true}, .text = {.write = upperText}},
         // The rates after their codes: a code shown shows the VAT table's rate, the tariff's own
         // is shown over it.
         {.column = "DVRate", .field = &T::dVRate, .control = "txtDVRate", .box = kAmountBox},

@@ -148,16 +148,20 @@ const core::RecordColumns<TicketEntry>& TicketColumns()
     using E = TicketEntry;
     // The screen's lists show the entry of the text, so a list and its box agree when left.
     constexpr core::FieldBox kEntry = {.chooseEntry = true};
+    // A list's box where a reference or code is typed that names a stored record.
+    constexpr auto kReference = [](const char* caption) {
+        return core::FieldBox{.caption = caption, .chooseEntry = true, .reference = true};
+    };
     static const core::RecordColumns<TicketEntry> columns = {
         {nullptr, &E::lblTicketNo, "lblTicketNo"},
         {.column = "Date", .field = &E::txtDate, .control = "txtDate", .text = {.read = dateText}},
         {.column = "InOut", .field = &E::chkGoodsOut, .control = "chkGoodsOut", .box = {.yes = "O", .no = "I", .ticked = notGoodsIn}},
         {.column = "PType", .field = &E::txtPartner, .control = "txtPartner", .text = {.read = partnerType}},
-        {.column = "PartnerRef", .field = &E::cboPartRef, .control = "cboPartRef", .box = kEntry},
+        {.column = "PartnerRef", .field = &E::cboPartRef, .control = "cboPartRef", .box = kReference("Reference")},
         {"PartnerDtl", &E::txtPartDtls, "txtPartDtls"},
         {.column = "PremiseLicNo", .field = &E::txtProducer, .control = "txtProducer", .text = {.write = inCapitals}},
         {"PremisePC", &E::txtProdPC, "txtProdPC"},
-        {.column = "RegNo", .field = &E::cboRegNo, .control = "cboRegNo", .box = kEntry, .text = {.write = inCapitals}},
+        {.column = "RegNo", .field = &E::cboRegNo, .control = "cboRegNo", .box = kReference("Registration"), .text = {.write = inCapitals}},
         {.column = "CarrierRef", .field = &E::txtCarrier, .control = "txtCarrier", .text = {.write = inCapitals}},
         {.column = "CarrierDtl", .field = &E::txtCarrierDtls, .control = "txtCarrierDtls", .text = {.write = inCapitals}},
         {.column = "ConsignmentNo", .field = &E::txtConsignment, .control = "txtConsignment", .text = {.write = inCapitals}},
@@ -165,7 +169,7 @@ const core::RecordColumns<TicketEntry>& TicketColumns()
         {nullptr, &E::optMultiple, "optMultiple"},
         {.column = "Location", .field = &E::cboLocation, .control = "cboLocation", .box = kEntry},
         {"Comments", &E::txtComments, "txtComments"},
-        {.column = "MatCode", .field = &E::cboMatCode, .control = "cboMatCode", .box = kEntry},
+        {.column = "MatCode", .field = &E::cboMatCode, .control = "cboMatCode", .box = kReference("Waste Code")},
         {"MatDesc", &E::txtMatDesc, "txtMatDesc"},
         {.column = "Haz", .field = &E::txtHaz, .control = "txtHaz", .box = {.yes = "Y", .no = "N", .ticked = hazardous}},
         {"Hazards", &E::txtHazard, "txtHazard"},
@@ -182,7 +186,7 @@ const core::RecordColumns<TicketEntry>& TicketColumns()
         {.column = "DChrg", .field = &E::txtDNett, .control = "txtDNett", .text = {storedCharge, chargeText}},
         {.column = "VATAmt", .field = &E::txtVAT, .control = "txtVAT", .text = {storedCharge, chargeText}},
         {.column = "Total", .field = &E::txtGTotal, .control = "txtGTotal", .text = {storedCharge, chargeText}},
-        {.column = "DisposalSite", .field = &E::cboDisposalSite, .control = "cboDisposalSite", .box = kEntry},
+        {.column = "DisposalSite", .field = &E::cboDisposalSite, .control = "cboDisposalSite", .box = kReference("Disposal Site")},
         {"SiteLicense", &E::cboDisposalSiteTag},
         {nullptr, &E::txtMsg, "txtMsg"},
     };
@@ -304,6 +308,8 @@ bool RepriceTicketVAT(db::Database& d, TicketEntry& e, bool withTotal)
 SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s)
 {
     SaveResult result;
+    // A reference or code is stored as typed and looked up by it: no look-alike of another.
+    core::RefuseLookAlikeReferences(e, TicketColumns());
     if (e.txt1stWeight.trimmed().isEmpty() && e.txt2ndWeight.trimmed().isEmpty() && e.cboPartRef.trimmed().isEmpty() &&
         e.cboRegNo.trimmed().isEmpty())
         return result;

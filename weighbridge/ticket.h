@@ -124,7 +124,8 @@ struct SaveResult {
 // is saved when both weights, the partner and the registration are all empty (ticketNo 0), nor
 // over a ticket another station changed since it was loaded (changedElsewhere). A text longer
 // than its column is refused by the database with the column's name. Sets mStoredStamp to the
-// ticket saved.
+// ticket saved. A reference or code holding an invisible or full-width character (the partner,
+// the registration, the waste code, the disposal site) is refused (core::Refused), nothing written.
 SaveResult SaveTicket(db::Database& d, const QString& station, const TicketEntry& e, TicketState& s);
 
 // The VAT of the entry's tipping and document charges as they stand, each to pennies at the VAT

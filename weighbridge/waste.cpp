@@ -1,6 +1,7 @@
 #include "weighbridge/waste.h"
 
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "refdata/vat.h"
 #include "vb/vb.h"
@@ -116,7 +117,7 @@ bool StoreWasteItem(db::Database& d, const WasteDefaults& defaults, int16_t slot
     std::unique_ptr<db::Recordset> rs;
     if (id)
         rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE ID = ?"), {vb::Variant(*id)});
-    else if (!wRef.isEmpty())
+    else if (!wRef.isEmpty() && !core::HasLookAlikeCharacters(wRef)) // a look-alike names no stored code
         rs = d.OpenRecordset(QStringLiteral("SELECT * FROM WasteList WHERE WRef = ?"), {vb::Variant(wRef)});
     if (!rs || rs->Eof())
         return false;

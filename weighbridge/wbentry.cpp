@@ -5,6 +5,7 @@
 #include "core/orderrow.h"
 #include "core/savelock.h"
 #include "core/storedstamp.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "db/quoting.h"
@@ -19,6 +20,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace core;
@@ -326,11 +328,31 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message)
     return 0;
 }
 
+const std::vector<std::pair<const char*, const char*>>& WBEntryReferenceBoxes()
+{
+    static const std::vector<std::pair<const char*, const char*>> boxes = {
+        {"cboCuRef", "Customer Reference"}, {"txtVReg", "Registration"}, {"cboSW_0", "Waste Code"},
+        {"cboVATCd", "VAT Code"},           {"cboDCVatCd", "VAT Code"},
+    };
+    return boxes;
+}
+
+QString LookAlikeReferenceIn(const WBEntry& e)
+{
+    const QString* texts[] = {&e.cboCuRef, &e.txtVReg, &e.cboSW, &e.cboVATCd, &e.cboDCVatCd};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        if (core::HasLookAlikeCharacters(core::StorableText(*texts[i])))
+            return core::LookAlikeRefusal(QString::fromLatin1(WBEntryReferenceBoxes()[i].second));
+    return QString();
+}
+
 int32_t SaveWBEntry(db::Database& d, const WBEntrySettings& settings, WBEntry& e)
 {
     // Read loosely, the box would save a new entry ("-9") or over another ("9 OR 1=1").
     if (!core::WholeTicketNumber(e.txtBTicket))
         throw RefusedTicket(core::NotAWholeTicketNumber());
+    if (const QString refusal = LookAlikeReferenceIn(e); !refusal.isEmpty())
+        throw RefusedTicket(refusal);
     WBEntry saved = e;
     SystemLockScope lock(d, settings.station);
     db::Transaction tx(d);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -116,6 +117,13 @@ QString WasteWeightText(const QString& tare, const QString& laden);
 // be saved.
 int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 
+// What is said of the first reference or code of the entry (the customer's reference, the
+// registration, the waste code, either VAT code) that holds an invisible or full-width character
+// (core::LookAlikeRefusal); "" when none does. Each is stored as typed and looked up by it.
+QString LookAlikeReferenceIn(const WBEntry& e);
+// The boxes of those references and codes, by objectName, with their captions.
+const std::vector<std::pair<const char*, const char*>>& WBEntryReferenceBoxes();
+
 // Saves the entry into company database d under the settings' station's save lock, in one
 // transaction: its own row when the ticket box holds a weighbridge entry, else the lowest
 // retired row or a new one. The row gets the customer's
@@ -124,6 +132,8 @@ int16_t ValidateWBEntry(db::Database& d, const WBEntry& e, QString& message);
 // document charges replace any lines the row had. The customer's balance moves by what the
 // entry owes now less what it owed as stored (the former customer's back when it changed).
 // Refused, nothing written: a ticket box that holds no whole number (core::WholeTicketNumber),
+// a reference or code holding an invisible or full-width character (RefusedTicket:
+// LookAlikeReferenceIn),
 // a number another station's order of any kind has taken since it was typed on a screen holding
 // no loaded entry, or an order other than the entry a screen holds (TicketTaken), a ticket of
 // another kind (RefusedTicket), a box naming no entry over one loaded (RefusedTicket: the screen

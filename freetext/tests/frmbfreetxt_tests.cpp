@@ -11,11 +11,13 @@
 #include "core/passwords.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "printing/defaults.h"
 #include "printing/printcfg.h"
 #include "sales/buttondefs.h"
 #include "sales/frmBilling.h"
+#include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "shell/frmMain.h"
 #include "sys/ini.h"
@@ -936,4 +938,90 @@ TEST_P(FreeTextFormTestBoth, APostcodeLookedUpHereLeavesTheSalesOrdersDistancesA
     EXPECT_EQ(f.lblBPostCodeDisp->text(), "ZZ9 9ZZ");
     EXPECT_DOUBLE_EQ(billing.ReadScreen().bDist, 3.5);
     EXPECT_DOUBLE_EQ(billing.ReadScreen().dDist, 1.5);
+}
+
+// Text that names no ticket in the exchange box, typed key by key: leaving the box says so, and
+// Save says so and stores nothing, where "1,2" was stored as ticket 12; "1,000" is ticket 1000.
+TEST_P(FreeTextFormTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
+{
+    // Orders a loose reading of the texts would name.
+    for (int32_t n : {7, 10, 12, 1000})
+        db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (?, 'ACME01', 3, 'NB1 1AA', 1)", {n});
+    const QString refusal = sales::NotAWholeExchangeTicket();
+    const QString texts[] = {QStringLiteral("1,2"),      QStringLiteral("1e1"),
+                             QStringLiteral("1 2"),      QStringLiteral("7 OR 1=1"),
+                             QStringLiteral("7; DROP TABLE So"), QStringLiteral("7") + QChar(0xa0),
+                             QStringLiteral("7.5")};
+    frmBFreeTxt f;
+    testsupport::showActive(&f);
+    type(f.txtBCustRef, QStringLiteral("FT01"));
+    fillOrder(f);
+    const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+    for (const QString& typed : texts) {
+        SCOPED_TRACE(typed.toStdString());
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            testsupport::retype(f.txtBExchSO, typed);
+            testsupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Free-Text Orders"), ui::vbExclamation);
+            testsupport::clickOn(f.cmdB[0]);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+        EXPECT_EQ(f.txtBExchSO->text(), typed);
+    }
+    ui::ScriptedModals none;
+    testsupport::retype(f.txtBExchSO, QStringLiteral("1,000"));
+    testsupport::pressKey(Qt::Key_Tab);
+    testsupport::clickOn(f.cmdB[0]);
+    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+    EXPECT_EQ(f.lblBNotice->text(), "Saved!");
+    EXPECT_EQ(scalar("SELECT Exch FROM So WHERE CuRef = 'FT01'").toLong(), 1000);
+}
+
+// A customer reference typed with an invisible or full-width character: leaving its box says
+// so, Save says so and stores nothing; the order save refuses it, and a VAT code so given (the
+// form's VAT box is a list, the routine takes any text) too.
+TEST_P(FreeTextFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    const QString texts[] = {QChar(0x200b) + QStringLiteral("FT01"), QChar(0x200f) + QStringLiteral("FT01"),
+                             QStringLiteral("F") + QChar(0x202e) + QStringLiteral("T01"),
+                             QStringLiteral("\uff26\uff34\uff10\uff11"), QStringLiteral("FT") + QChar(0xa0) + QStringLiteral("01")};
+    const QString refusal = LookAlikeRefusal(QStringLiteral("Customer Reference"));
+    frmBFreeTxt f;
+    testsupport::showActive(&f);
+    fillOrder(f);
+    const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+    for (const QString& typed : texts) {
+        SCOPED_TRACE(typed.toStdString());
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbExclamation);
+            testsupport::retype(f.txtBCustRef, typed);
+            testsupport::focusOn(f.txtBContactName);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Corvane: Sales Orders (Free Text)"), ui::vbExclamation);
+            testsupport::clickOn(f.cmdB[0]);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+        for (const bool vatCode : {false, true}) {
+            FreeTextScreen s = newFreeText(vatCode ? QStringLiteral("FT01") : typed);
+            if (vatCode)
+                s.cboVATCd = QChar(0x200b) + QStringLiteral("T1");
+            FreeTextState st;
+            const auto r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell);
+            EXPECT_FALSE(r.saved);
+            EXPECT_EQ(r.refusal.text, vatCode ? LookAlikeRefusal(QStringLiteral("VAT Code")) : refusal);
+        }
+        EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+    }
 }

@@ -229,8 +229,8 @@ TEST_P(FreeTextLookupsBoth, ExchangeCheckNamesTheSkipAndADifferentDeliveryPostco
         {QString::number(same), true, true, "12yd", ""},
         {QString::number(noPostcode), true, true, "6yd", ""},
         {QStringLiteral("99999"), true, false, "", ""},
-        // Read as the save stores it: the number the text begins with, the rest no SQL.
-        {QString::number(same) + QStringLiteral(" OR 1=1"), true, true, "12yd", ""},
+        // Read as the save stores it, a whole number or none: no SQL, and no ticket it begins with.
+        {QString::number(same) + QStringLiteral(" OR 1=1"), true, false, "", ""},
         {QStringLiteral("X' OR '1'='1"), true, false, "", ""},
     };
     for (const auto& c : cases) {

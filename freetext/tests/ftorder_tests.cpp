@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/orderrow.h"
 #include "core/savelock.h"
+#include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
@@ -275,19 +276,22 @@ TEST_P(FreeTextTestBoth, ANewOrderForANewCustomerWritesItsRowLineBalanceAndCusto
 }
 
 // The exchange box is read as the sales order form reads it, by the check and by the save alike:
-// thousands separators belong to the number, so "1,234" is ticket 1234, never ticket 1.
+// thousands separators belong to the number, so "1,234" is ticket 1234, never ticket 1; text
+// that names no ticket ("none", "1,2", "1 OR 1=1") finds nothing and the save refuses it,
+// storing nothing, where "1,2" was stored as ticket 12.
 TEST_P(FreeTextTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
 {
     db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1, 'ACME01', 3, 'NB1 1AA', 1)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (12, 'ACME01', 3, 'NB1 1AA', 1)");
     db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (1234, 'ACME01', 5, 'NB4 1FT', 1234)");
     struct Case {
         const char* typed;
-        int32_t ticket; // the exchanged ticket read and stored
+        int32_t ticket; // the exchanged ticket read and stored; -1 for a save refused
         const char* skip; // its skip type, put in the skip box by the check ("" when none is found)
     };
     const Case cases[] = {
-        {"1,234", 1234, "12yd"}, {" 1,234 ", 1234, "12yd"}, {"1234", 1234, "12yd"},
-        {"1", 1, "6yd"},         {"", 0, ""},               {"none", 0, ""},
+        {"1,234", 1234, "12yd"}, {" 1,234 ", 1234, "12yd"}, {"1234", 1234, "12yd"}, {"1", 1, "6yd"},
+        {"", 0, ""},             {"none", -1, ""},          {"1,2", -1, ""},        {"1 OR 1=1", -1, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -297,6 +301,14 @@ TEST_P(FreeTextTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
         EXPECT_EQ(CheckExchangeTicket(db(), s).found, c.ticket > 0);
         EXPECT_EQ(s.txtBSkip, c.skip);
         FreeTextState st;
+        if (c.ticket < 0) {
+            const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+            const auto r = SaveFreeTextOrder(db(), LoadedFreeTextSettings(), s, st, false, core::Tell);
+            EXPECT_FALSE(r.saved);
+            EXPECT_EQ(r.refusal.text, sales::NotAWholeExchangeTicket());
+            EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+            continue;
+        }
         const int32_t ticket = save(s, st);
         EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {ticket}).toLong(), c.ticket);
     }

@@ -100,7 +100,13 @@ TEST_P(TareWeightsTestBoth, ClearThenSaveDoesNothing)
     EXPECT_TRUE(cbo(&f, "cboNo")->currentText().isEmpty());
     EXPECT_TRUE(txt(&f, "txtDesc")->text().isEmpty());
     EXPECT_EQ(cbo(&f, "cboNo")->count(), 3); // the lists stay
-    click(&f, "cmdSave");
+    {
+        // It says why.
+        ui::ScriptedModals modals;
+        modals.expectMsg("The No box names no tare weight, so nothing was saved.", ui::vbOK, "Corvane: Tare Weights", ui::vbExclamation);
+        click(&f, "cmdSave");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
     EXPECT_FALSE(ctl<QLabel>(&f, "lblSaved")->isVisibleTo(&f));
     EXPECT_EQ(scalar("SELECT Weight FROM TareWeights WHERE ID = 1").toLong(), 7850);
 }
@@ -245,7 +251,13 @@ TEST_P(EmptyStationsTestBoth, NoStationsOffersOneAndTypingAnUnknownNumberSavesNo
     ASSERT_EQ(cbo(&f, "cboNo")->count(), 1);
     EXPECT_EQ(cbo(&f, "cboNo")->currentText(), "1");
     txt(&f, "txtDesc")->setText("typed");
-    click(&f, "cmdSave");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg("No 1 holds no waste transfer station, so nothing was saved.", ui::vbOK,
+                         "Corvane: Waste Transfer Stations", ui::vbExclamation);
+        click(&f, "cmdSave");
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
     EXPECT_EQ(count("WTS"), 0);
     EXPECT_FALSE(ctl<QLabel>(&f, "lblSaved")->isVisibleTo(&f));
 }

@@ -2,11 +2,18 @@
 // Stations by number and reference; Lorry Details, Skip Types, Disposal Sites by list), on a file
 // company and on a server: nothing typed goes without a Yes, Enter keeps it, closing asks to save
 // it, and Save writes the row shown, only what changed and never over another station's change.
-// Driven as the office drives the forms: real focus changes, keys typed one by one, list picks and
+// Every box where a reference or code is typed refuses invisible or full-width characters, the No
+// boxes read a whole number or nothing, and a Save that stores nothing says why. Driven as the office drives the forms: real focus changes, keys typed one by one, list picks and
 // clicks.
 #include "refforms_fixture.h"
 
+#include "core/notice.h"
+#include "core/records.h"
 #include "core/storedstamp.h"
+#include "core/text.h"
+#include "core/ticketbox.h"
+#include "refdata/products.h"
+#include "refdata/refrecords.h"
 #include "refdata/frmDisposalSite.h"
 #include "refdata/frmLorry.h"
 #include "refdata/frmSkipsTypes.h"
@@ -90,6 +97,31 @@ const std::vector<Screen>& screens()
          QStringLiteral("Are you sure you wish to delete the Northbridge Recycling Centre Disposal Site ?")},
     };
     return all;
+}
+
+// The text in full-width letters and digits.
+QString fullWidth(const QString& text)
+{
+    QString wide;
+    for (const QChar c : text)
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7f ? QChar(c.unicode() - 0x20 + 0xff00) : c;
+    return wide;
+}
+
+// The routine that writes a form's row, given a text for one of its fields.
+using RowWriter = std::function<void(db::Database&, const QString& text)>;
+template <class Rec>
+RowWriter writer(const core::RecordColumns<Rec>& columns, QString Rec::*field, const char* table, const char* key, int row)
+{
+    return [&columns, field, table, key, row](db::Database& d, const QString& text) {
+        auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, key), {row});
+        ASSERT_FALSE(rs->Eof());
+        Rec rec = core::ReadRecord(*rs, columns);
+        rec.*field = text;
+        rs->Edit();
+        EXPECT_THROW(core::WriteRecord(*rs, rec, columns), core::Refused);
+        rs->CancelUpdate();
+    };
 }
 
 class RefOnScreenTest : public RefFormsTest {
@@ -335,6 +367,184 @@ TEST_P(RefOnScreenTestBoth, AStaleSaveWritesNothingAndAsks)
                 EXPECT_FALSE(form->isVisible());
             }
             db().Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(s.table, s.column, s.keyColumn), {own, s.own});
+        }
+    }
+}
+
+// A reference or code typed with an invisible or full-width character into any box of the six
+// forms that names a row (a reference, a waste code, a registration, a skip type's short name, a
+// site's name, a VAT code): leaving the box says so, Save says so and stores nothing, and the
+// routine that writes the row refuses it.
+TEST_P(RefOnScreenTestBoth, LookAlikeReferencesAreRefusedByTheBoxSaveAndTheWrite)
+{
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
+        {"full-width letters", [](const QString& r) { return fullWidth(r); }},
+        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
+    };
+    const struct Box {
+        const char* form;
+        const char* control;
+        const char* caption;
+        QString plain;
+        RowWriter write;
+    } boxes[] = {
+        {"Tare Weights", "cboRef", "Ref", "SKIP8", writer(TareWeightColumns(), &TareWeight::ref, "TareWeights", "ID", 1)},
+        {"Tare Weights", "cboLorry", "Lorry", "YK68PTR", writer(TareWeightColumns(), &TareWeight::lorry, "TareWeights", "ID", 1)},
+        {"Waste Types", "cboRef", "Ref", "170504", writer(WasteTypeColumns(), &WasteType::wRef, "WasteList", "ID", 1)},
+        {"Waste Transfer Stations", "cboRef", "Ref", "WEST", writer(TransferStationColumns(), &TransferStation::ref, "WTS", "ID", 1)},
+        {"Lorry Details", "txtReg", "Reg", "AB12CDE", writer(LorryColumns(), &Lorry::reg, "Lorries", "LorriesNo", 2)},
+        {"Skip Types", "txtSDesc", "Short", "8yd", writer(SkipTypeColumns(), &SkipType::desc, "Types", "TypesNo", 1)},
+        {"Skip Types", "cboVATCode", "VAT Code", "T1", writer(SkipTypeColumns(), &SkipType::vatCode, "Types", "TypesNo", 1)},
+        {"Disposal Sites", "txtSiteName", "Site Name", "Westfield",
+         writer(DisposalSiteColumns(), &DisposalSite::disposalSite, "DisposalSites", "ID", 1)},
+    };
+    for (const Screen& s : screens()) {
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(s.table, s.keyColumn);
+        for (const Box& b : boxes) {
+            if (QLatin1String(b.form) != QLatin1String(s.name))
+                continue;
+            const QString refusal = LookAlikeRefusal(QString::fromLatin1(b.caption));
+            for (const auto& t : texts) {
+                SCOPED_TRACE(std::string(s.name) + ", " + b.control + ": " + t.name);
+                const QString typed = t.make(b.plain);
+                const QStringList before = values(all);
+                open(s);
+                QWidget* box = form->findChild<QWidget*>(QString::fromLatin1(b.control));
+                ASSERT_NE(box, nullptr);
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+                    retype(box, typed);
+                    pressKey(Qt::Key_Tab);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+                    clickOn(button("cmdSave"));
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                EXPECT_EQ(values(all), before);
+                EXPECT_EQ(ControlText(box), typed) << "the typing stays to be put right";
+                b.write(db(), typed);
+                EXPECT_EQ(values(all), before);
+            }
+        }
+    }
+}
+
+// The No boxes read a whole number or nothing, as the ticket boxes do: text that names no row is
+// told when the box is left, and Save says so and stores nothing; "1,000" names row 1000.
+TEST_P(RefOnScreenTestBoth, TheNoBoxNamesARowByAWholeNumberOrNone)
+{
+    const QString refusal = NotAWholeNumber(QStringLiteral("No"));
+    const QString texts[] = {QStringLiteral("1,2"),  QStringLiteral("1e1"),   QStringLiteral("1 2"),
+                             QStringLiteral("7 OR 1=1"), QStringLiteral("7; DROP TABLE So"),
+                             QStringLiteral("7") + QChar(0xa0), QStringLiteral("7.5"), QStringLiteral("3.0"),
+                             QStringLiteral("3 x"), QStringLiteral("&H2"), QStringLiteral("2,1")};
+    for (const Screen& s : screens()) {
+        if (s.list)
+            continue;
+        // Rows a loose reading of those texts would name.
+        for (int n : {3, 7, 10, 12, 1000})
+            if (scalar(QStringLiteral("SELECT Count(*) FROM %1 WHERE ID = ?").arg(s.table), {n}).toLong() == 0)
+                db().Execute(QStringLiteral("INSERT INTO %1 (ID, %2) VALUES (?, ?)").arg(s.table, s.column), {n, QStringLiteral("Row %1").arg(n)});
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(s.table);
+        const QStringList before = values(all);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(std::string(s.name) + ": " + text.toStdString());
+            open(s);
+            retype(field(s), kTyped);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+                retype(number(), text);
+                pressKey(Qt::Key_Tab);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+                clickOn(button("cmdSave"));
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            EXPECT_EQ(values(all), before);
+            EXPECT_EQ(field(s)->text(), kTyped);
+        }
+        // Thousands separators in their places: row 1000, asked for over the typing.
+        SCOPED_TRACE(std::string(s.name) + ": 1,000");
+        open(s);
+        retype(field(s), kTyped);
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(s.discard(QStringLiteral("load %1 1000").arg(s.kind)), ui::vbYes, s.title(), kDiscardFlags);
+            retype(number(), QStringLiteral("1,000"));
+            pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(field(s)->text(), "Row 1000");
+        EXPECT_EQ(number()->currentText(), "1000");
+        EXPECT_EQ(values(all), before);
+    }
+}
+
+// A Save that stores nothing says why: the No box names no row, or the row on screen was deleted
+// by another station (through its own connection) since it was shown.
+TEST_P(RefOnScreenTestBoth, ASaveThatStoresNothingSaysWhy)
+{
+    enum class Why { Emptied, NoSuchRow, DeletedElsewhere };
+    const struct {
+        const char* name;
+        Why why;
+    } cases[] = {
+        {"the No box emptied", Why::Emptied},
+        {"a number no row has", Why::NoSuchRow},
+        {"deleted by another station", Why::DeletedElsewhere},
+    };
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Screen& s : screens()) {
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(s.table, s.keyColumn);
+        for (const auto& c : cases) {
+            if (s.list && c.why != Why::DeletedElsewhere)
+                continue;
+            SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+            open(s);
+            const QString name = s.list ? lvw(form.get())->topLevelItem(lineOf(s.own))->text(0) : QString::number(s.own);
+            retype(field(s), kTyped);
+            QString told;
+            switch (c.why) {
+            case Why::Emptied:
+                retype(number(), QString());
+                pressKey(Qt::Key_Tab);
+                told = QStringLiteral("The No box names no %1, so nothing was saved.").arg(s.kind);
+                break;
+            case Why::NoSuchRow:
+                retype(number(), QStringLiteral("99"));
+                pressKey(Qt::Key_Tab);
+                told = QStringLiteral("No 99 holds no %1, so nothing was saved.").arg(s.kind);
+                break;
+            case Why::DeletedElsewhere:
+                station2->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(s.table, s.keyColumn), {s.own});
+                told = DeletedElsewhereMessage(s.kind.left(1).toUpper() + s.kind.mid(1) + QLatin1Char(' ') + name);
+                break;
+            }
+            const QStringList before = values(all);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(told, ui::vbOK, s.title(), ui::vbExclamation);
+                clickOn(button("cmdSave"));
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            EXPECT_EQ(values(all), before);
+            EXPECT_EQ(field(s)->text(), kTyped) << "the typing stays";
+            // Deleted last: the form's other cases need the row.
+            form.reset();
         }
     }
 }

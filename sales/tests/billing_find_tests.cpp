@@ -9,6 +9,7 @@
 #include "db/db.h"
 #include "sales/frmBilling.h"
 #include "sales/frmSO.h"
+#include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "testsupport/backends.h"
 #include "ui/scripted.h"
@@ -511,7 +512,7 @@ TEST_P(BillingFindTestBoth, AnExchangedTicketTypedIn)
         {"301", "nb1 1aa", false, "4yd", "Exchange Delivery Address Different !"}, // exact comparison
         {"302", "NB9 9ZZ", false, "6yd", ""}, // no stored postcode never differs
         {"303", "", true, "old", ""},
-        {"30x", "", true, "old", ""},
+        {"30x", "", false, "old", ""}, // no whole number: told so below, and nothing looked up
         {"", "", false, "old", ""},
     };
     auto* notice2 = f.findChild<QLabel*>("lblBNotice2");
@@ -522,6 +523,8 @@ TEST_P(BillingFindTestBoth, AnExchangedTicketTypedIn)
         f.txtBExchSO->setText(c.typed);
         if (c.notFound)
             modals.expectMsg("Sales Order NOT found!", ui::vbOK, QString(), ui::vbInformation);
+        if (QLatin1String(c.typed) == QLatin1String("30x"))
+            modals.expectMsg(NotAWholeExchangeTicket(), ui::vbOK, "Sales Orders", ui::vbExclamation);
         leave(f.txtBExchSO);
         EXPECT_EQ(f.txtBSkip->text(), c.skip) << c.typed;
         EXPECT_EQ(notice2->text(), c.notice2) << c.typed << " " << c.deliveryPostcode;

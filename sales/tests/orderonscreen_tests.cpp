@@ -10,10 +10,12 @@
 #include "core/orderrow.h"
 #include "core/recordonscreen.h"
 #include "core/storedstamp.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
 #include "sales/frmBilling.h"
 #include "sales/loadorder.h"
+#include "sales/orderscreen.h"
 #include "sales/saveso.h"
 #include "sales/schedule.h"
 #include "testsupport/backends.h"
@@ -34,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace sales;
 using namespace testsupport;
@@ -530,3 +533,143 @@ TEST_P(SalesOnScreenTestBoth, ReplacingTheOrderAsksOnceOnlyForAnother)
 }
 
 } // namespace
+
+// The exchange box reads the exchanged ticket by the ticket boxes' one rule: text that names no
+// ticket is told when the box is left, and Save (F10, or a button that saves and prints) says so
+// and stores nothing, where "1,2" was stored as ticket 12 even after "Sales Order NOT found!";
+// "1,000" names ticket 1000 and a plain number its ticket, as before.
+TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
+{
+    // Orders a loose reading of the texts would name.
+    for (int32_t n : {7, 10, 12, 1000})
+        db().Execute("INSERT INTO So (SoNo, CuRef, TypesNo, DPc, Active) VALUES (?, 'ACME01', 3, 'NB1 1AA', 1)", {n});
+    const QString refusal = NotAWholeExchangeTicket();
+    struct Case {
+        QString typed;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key; // F10 saves; Alt+I saves and prints the delivery note
+    };
+    const Case cases[] = {
+        {QStringLiteral("1,2"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1e1"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1 2"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7 OR 1=1"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7; DROP TABLE So"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7") + QChar(0xa0), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("7.5"), Qt::NoModifier, Qt::Key_F10},
+        {QStringLiteral("1,2"), Qt::AltModifier, Qt::Key_I},
+    };
+    const QStringList before = stored();
+    QPointer<frmBilling> f = openForm();
+    typeTicket(*f, QString::number(mine));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.key == Qt::Key_I ? ", Alt+I" : ", F10"));
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Sales Orders"), ui::vbExclamation);
+            retype(f->txtBExchSO, c.typed);
+            focusOn(f->txtBContactName);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, QStringLiteral("Sales Orders"), ui::vbExclamation);
+            pressKey(c.key, c.modifiers);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(f->txtBExchSO->text(), c.typed) << "the typing stays to be put right";
+    }
+    // A whole number, with thousands separators in their places or plain: its ticket.
+    for (const auto& [typed, ticket] : {std::pair{"1,000", 1000}, std::pair{"7", 7}}) {
+        SCOPED_TRACE(typed);
+        ui::ScriptedModals none;
+        retype(f->txtBExchSO, QString::fromLatin1(typed));
+        focusOn(f->txtBContactName);
+        EXPECT_FALSE(f->txtBSkip->text().isEmpty()) << "the exchanged order's skip";
+        pressKey(Qt::Key_F10);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {mine}).toLong(), ticket);
+    }
+    closeForm(f);
+}
+
+// A reference or code typed with an invisible or full-width character into Sales Order Entry (a
+// product code, a waste code, the tare weight, the disposal site): leaving the box says so, Save
+// says so and stores nothing, and the order save itself refuses it, the customer's reference too.
+TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return QChar(0x202e) + r; }},
+        {"full-width letters",
+         [](const QString& r) {
+             QString wide;
+             for (const QChar c : r)
+                 wide += QChar(c.unicode() - 0x20 + 0xff00);
+             return wide;
+         }},
+        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
+    };
+    using Set = std::function<void(OrderScreen&, const QString&)>;
+    const struct {
+        const char* box; // "" for no box of the form tried
+        const char* caption;
+        const char* plain;
+        Set set;
+    } boxes[] = {
+        {"cboPCd_0", "Product Code", "S1", [](OrderScreen& o, const QString& t) { o.priceLines[0].code = t; }},
+        {"cboSW_0", "Waste Code", "170504", [](OrderScreen& o, const QString& t) { o.cboSW[0] = t; }},
+        {"cboTareW", "Tare Weight", "SKIP8", [](OrderScreen& o, const QString& t) { o.cboTareW = t; }},
+        {"cboSDispSite", "Disposal Site", "Westfield", [](OrderScreen& o, const QString& t) { o.cboSDispSite = t; }},
+        {"", "Customer Reference", "ACME01", [](OrderScreen& o, const QString& t) { o.txtBCustRef = t; }},
+    };
+    const QStringList before = stored();
+    for (const auto& b : boxes) {
+        const QString refusal = core::LookAlikeRefusal(QString::fromLatin1(b.caption));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(b.caption) + ": " + t.name);
+            const QString typed = t.make(QString::fromLatin1(b.plain));
+            if (*b.box) {
+                QPointer<frmBilling> f = openForm();
+                typeTicket(*f, QString::number(mine));
+                auto* box = f->findChild<QWidget*>(QString::fromLatin1(b.box));
+                ASSERT_NE(box, nullptr);
+                // The page of the form that holds it, shown as the user shows it.
+                for (QWidget* w = box; w; w = w->parentWidget())
+                    if (const int page = f->sstBilling->indexOf(w); page >= 0)
+                        f->sstBilling->setCurrentIndex(page);
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, kTitle, ui::vbExclamation);
+                    retype(box, typed);
+                    focusOn(f->txtBContactName);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, kTitle, ui::vbExclamation);
+                    pressKey(Qt::Key_F10);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                EXPECT_EQ(stored(), before);
+                closeForm(f);
+            }
+            // The order save refuses it, for a new order as for one loaded.
+            for (const bool isNew : {true, false}) {
+                OrderScreen o = newOrder(QStringLiteral("ACME01"));
+                OrderState st;
+                if (!isNew) {
+                    ASSERT_TRUE(LoadOrder(db(), settings, o, st, mine).found);
+                }
+                b.set(o, typed);
+                EXPECT_THROW(SaveSO(db(), settings, o, st), core::Refused);
+            }
+            EXPECT_EQ(stored(), before);
+        }
+    }
+}

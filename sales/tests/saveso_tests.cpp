@@ -3,6 +3,7 @@
 // failed save leave behind.
 #include "orders_fixture.h"
 
+#include "core/notice.h"
 #include "core/orderrow.h"
 #include "core/settings.h"
 #include "refdata/lookups.h"
@@ -628,29 +629,37 @@ TEST_P(SaveSOTestBoth, APriceLineIsStoredUnderTheCodeItIsPricedBy)
 }
 
 // The exchanged ticket is the whole number its box shows: "1,234" is ticket 1234, stored so and
-// its delivery address copied, never ticket 1.
+// its delivery address copied, never ticket 1. Text that names no ticket ("1,2" read as 12,
+// "1 OR 1=1" as 1) copies nothing and is refused by the save, storing nothing.
 TEST_P(SaveSOTestBoth, TheExchangedTicketIsTheWholeNumberTyped)
 {
     db().Execute("INSERT INTO So (SoNo, CuRef, DName, DPc, DA2Z, DAdr, Active) VALUES (1, 'ACME01', 'First Co', 'NB1 1AA', 'P1', '1 First St', 1)");
     db().Execute("INSERT INTO So (SoNo, CuRef, DName, DPc, DA2Z, DAdr, Active) VALUES (1234, 'ACME01', 'Site Co', 'NB2 2BB', 'P2', '9 Site Rd', 1234)");
+    db().Execute("INSERT INTO So (SoNo, CuRef, DName, DPc, DA2Z, DAdr, Active) VALUES (12, 'ACME01', 'Twelve Co', 'NB3 3CC', 'P3', '12 Row', 12)");
     struct Case {
         const char* typed;
-        int32_t ticket; // the exchanged ticket read
+        int32_t ticket; // the exchanged ticket read; -1 for text that names none, which the save refuses
         const char* company; // copied from it ("" when none is)
     };
     const Case cases[] = {
-        {"1,234", 1234, "Site Co"}, {" 1,234 ", 1234, "Site Co"}, {"1234", 1234, "Site Co"},
-        {"1", 1, "First Co"},       {"", 0, ""},                  {"none", 0, ""},
+        {"1,234", 1234, "Site Co"}, {" 1,234 ", 1234, "Site Co"}, {"1234", 1234, "Site Co"}, {"1", 1, "First Co"},
+        {"", 0, ""},                {"none", -1, ""},             {"1,2", -1, ""},         {"1 OR 1=1", -1, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(TicketNumberOf(c.typed), c.ticket);
         OrderScreen s = newOrder(QStringLiteral("NEW%1").arg(++n));
         s.txtBExchSO = c.typed;
         EXPECT_EQ(CopyExchangeAddress(db(), settings, s), c.ticket > 0);
         EXPECT_EQ(s.txtDCompany, c.company);
         OrderState st;
+        if (c.ticket < 0) {
+            const QStringList before = values("SELECT * FROM So ORDER BY SoNo");
+            EXPECT_THROW(SaveSO(db(), settings, s, st), core::Refused);
+            EXPECT_EQ(values("SELECT * FROM So ORDER BY SoNo"), before);
+            continue;
+        }
+        EXPECT_EQ(TicketNumberOf(c.typed), c.ticket);
         const int32_t ticket = save(s, st).ticket;
         EXPECT_EQ(scalar("SELECT Exch FROM So WHERE SoNo = ?", {ticket}).toLong(), c.ticket);
     }

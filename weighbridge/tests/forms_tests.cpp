@@ -2,11 +2,15 @@
 #include "weighbridge/frmHazLookUp.h"
 #include "weighbridge/frmTippChrg.h"
 #include "weighbridge/install.h"
+#include "weighbridge/tariff.h"
 
 #include "wb_fixture.h"
 
+#include "core/formkit.h"
+#include "core/notice.h"
 #include "core/settings.h"
 #include "core/storedstamp.h"
+#include "core/text.h"
 #include "core/subsystems.h"
 #include "shell/commands.h"
 #include "shell/frmMain.h"
@@ -228,7 +232,9 @@ TEST_P(TariffFormTestBoth, PickByReferenceWasteCodeAndBandsBAndC)
     EXPECT_FALSE(testsupport::txt(&f, "txtSCProRata")->isEnabled());
     EXPECT_TRUE(testsupport::txt(&f, "txtSAProRata")->isEnabled());
 
-    pick(f.cboRef, 1); // SOIL
+    // Picked from the reference list, as the user picks.
+    showActive(&f);
+    pickFromList(f.cboRef, 1); // SOIL
     EXPECT_FALSE(f.cboID->isEnabled());
     EXPECT_FALSE(f.cboRef->isEnabled());
     EXPECT_EQ(f.cboID->currentText(), "1");
@@ -756,3 +762,74 @@ TEST_P(HazardTestBoth, ListsTheHazardTableInOrder)
 }
 
 } // namespace
+
+// A reference or code typed with an invisible or full-width character into the reference, EEC
+// code or either VAT code box: leaving the box says so, Save says so and stores nothing, and the
+// tariff save itself refuses it.
+TEST_P(TariffFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    const auto fullWidth = [](const QString& text) {
+        QString wide;
+        for (const QChar c : text)
+            wide += QChar(c.unicode() - 0x20 + 0xff00);
+        return wide;
+    };
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
+        {"full-width letters", fullWidth},
+        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
+    };
+    const struct {
+        const char* box;
+        const char* caption;
+        const char* plain;
+        QString Tariff::*field;
+    } boxes[] = {
+        {"cboRef", "Ref", "ASB", &Tariff::ref},
+        {"txtMatCode", "EEC Code", "170605", &Tariff::eec},
+        {"cboVATCd", "VAT Code", "T0", &Tariff::vCd},
+        {"cboDCVATCd", "VAT Code", "T1", &Tariff::dVCd},
+    };
+    const QString all = QStringLiteral("SELECT * FROM TippChrg ORDER BY ID");
+    const QStringList before = values(all);
+    for (const auto& b : boxes) {
+        const QString refusal = core::LookAlikeRefusal(QString::fromLatin1(b.caption));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(b.box) + ": " + t.name);
+            const QString typed = t.make(QString::fromLatin1(b.plain));
+            frmTippChrg f;
+            showActive(&f);
+            loadByNumber(f, "1");
+            QWidget* box = f.findChild<QWidget*>(QString::fromLatin1(b.box));
+            ASSERT_NE(box, nullptr);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, kTariffTitle, ui::vbExclamation);
+                retype(box, typed);
+                pressKey(Qt::Key_Tab);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, kTariffTitle, ui::vbExclamation);
+                pressKey(Qt::Key_S, Qt::AltModifier);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            EXPECT_EQ(values(all), before);
+            EXPECT_EQ(core::ControlText(box), typed) << "the typing stays to be put right";
+            // The routine refuses it too, a new tariff as one loaded.
+            for (const int32_t id : {1, 0}) {
+                Tariff tariff = *LoadTariff(db(), 1);
+                tariff.id = id;
+                tariff.*b.field = typed;
+                EXPECT_THROW(SaveTariff(db(), gStationID, tariff), core::Refused);
+            }
+            EXPECT_EQ(values(all), before);
+        }
+    }
+}

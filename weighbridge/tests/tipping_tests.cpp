@@ -11,9 +11,12 @@
 
 #include "core/dialogs.h"
 #include "core/formhelpers.h"
+#include "core/formkit.h"
+#include "core/notice.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "core/text.h"
 #include "shell/frmMain.h"
 #include "printing/catalogue.h"
 #include "printing/defaults.h"
@@ -1812,3 +1815,90 @@ TEST_P(DemoTippingTestBoth, TheDemonstrationTicketsSavedAsLoadedWriteNothing)
 }
 
 } // namespace
+
+// A reference or code typed with an invisible or full-width character into the partner,
+// registration, waste code or disposal site box of a ticket: leaving the box says so, Save says
+// so and stores nothing, and the ticket save itself refuses it.
+TEST_P(TippingTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    using namespace testsupport;
+    SetOpt("WB1", "ListType", "1");
+    const int32_t first = storedTicket([](TicketEntry& e) { e.cboRegNo = "AB12 CDE"; });
+    ASSERT_GT(first, 0);
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
+        {"full-width letters",
+         [](const QString& r) {
+             QString wide;
+             for (const QChar c : r)
+                 wide += c == QLatin1Char(' ') ? c : QChar(c.unicode() - 0x20 + 0xff00);
+             return wide;
+         }},
+        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
+    };
+    const struct {
+        const char* box;
+        const char* caption;
+        const char* plain;
+        QString TicketEntry::*field;
+        bool emptied; // the box takes only a code on the waste list: left, it empties itself
+    } boxes[] = {
+        {"cboPartRef", "Reference", "BETA", &TicketEntry::cboPartRef, false},
+        {"cboRegNo", "Registration", "XY12ZZZ", &TicketEntry::cboRegNo, false},
+        {"cboMatCode", "Waste Code", "170605", &TicketEntry::cboMatCode, true},
+        {"cboDisposalSite", "Disposal Site", "North Quarry", &TicketEntry::cboDisposalSite, false},
+    };
+    const QString all = QStringLiteral("SELECT * FROM Tipping ORDER BY ID");
+    for (const auto& b : boxes) {
+        const QString refusal = core::LookAlikeRefusal(QString::fromLatin1(b.caption));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(b.box) + ": " + t.name);
+            const QString typed = t.make(QString::fromLatin1(b.plain));
+            const QStringList before = values(all);
+            QPointer<frmTipping> f = new frmTipping;
+            showActive(f);
+            {
+                ui::ScriptedModals none;
+                clickLine(f->lvw, rowOf(*f, first));
+                ASSERT_EQ(f->lblTicketNo->text(), QString::number(first));
+                ASSERT_TRUE(none.ok()) << none.report().toStdString();
+            }
+            QWidget* box = f->findChild<QWidget*>(QString::fromLatin1(b.box));
+            ASSERT_NE(box, nullptr);
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, "Corvane: Tipping", ui::vbExclamation);
+                retype(box, typed);
+                focusOn(f->txtComments);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            if (b.emptied) {
+                EXPECT_EQ(core::ControlText(box), "");
+            } else {
+                ui::ScriptedModals modals;
+                modals.expectMsg(refusal, ui::vbOK, "Corvane: Tipping", ui::vbExclamation);
+                clickOn(f->cmdSaveNew);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            EXPECT_EQ(values(all), before);
+            // The routine refuses it too, a new ticket as one stored.
+            for (const bool isNew : {false, true}) {
+                TicketEntry e;
+                e.lblTicketNo = isNew ? QStringLiteral("New") : QString::number(first);
+                e.txtDate = QDate::currentDate().toString("dd/MM/yyyy");
+                e.cboPartRef = "ACME";
+                e.txt1stWeight = "12,340";
+                e.*b.field = typed;
+                TicketState st;
+                EXPECT_THROW(SaveTicket(db(), "WB1", e, st), core::Refused);
+            }
+            EXPECT_EQ(values(all), before);
+            closeScreen(f);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // save lock, and the screen driven from its menu command on the demonstration company.
 #include "core/settings.h"
 #include "core/subsystems.h"
+#include "core/text.h"
 #include "core/ticketbox.h"
 #include "testsupport/backends.h"
 #include "testsupport/user.h"
@@ -12,6 +13,7 @@
 #include "wb_fixture.h"
 
 #include <QApplication>
+#include <functional>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QCheckBox>
@@ -1018,3 +1020,77 @@ TEST_P(WBEntryTestBoth, ClosingWithAnUnsavedEntryAsks)
 }
 
 } // namespace
+
+// A reference or code typed with an invisible or full-width character into the customer,
+// registration or waste code box: leaving the box says so, Save says so in the message line and
+// stores nothing, and the entry save itself refuses it (either VAT code too).
+TEST_P(WBEntryTestBoth, LookAlikeReferencesAndCodesAreRefused)
+{
+    using namespace testsupport;
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> make;
+    } texts[] = {
+        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
+        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
+        {"a right-to-left override", [](const QString& r) { return QChar(0x202e) + r; }},
+        {"full-width letters",
+         [](const QString& r) {
+             QString wide;
+             for (const QChar c : r)
+                 wide += QChar(c.unicode() - 0x20 + 0xff00);
+             return wide;
+         }},
+        {"a no-break space", [](const QString& r) { return r.left(2) + QChar(0xa0) + r.mid(2); }},
+    };
+    const struct {
+        const char* box; // "" for no box tried on the form
+        const char* caption;
+        const char* plain;
+        QString WBEntry::*field;
+    } boxes[] = {
+        {"cboCuRef", "Customer Reference", "ACME01", &WBEntry::cboCuRef},
+        {"txtVReg", "Registration", "AB12CDE", &WBEntry::txtVReg},
+        {"cboSW_0", "Waste Code", "170504", &WBEntry::cboSW},
+        {"", "VAT Code", "T1", &WBEntry::cboVATCd},
+        {"", "VAT Code", "T1", &WBEntry::cboDCVatCd},
+    };
+    for (const auto& b : boxes) {
+        const QString refusal = core::LookAlikeRefusal(QString::fromLatin1(b.caption));
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(b.caption) + ": " + t.name);
+            const QString typed = t.make(QString::fromLatin1(b.plain));
+            const QStringList before = storedEntries();
+            if (*b.box) {
+                QPointer<frmWBEntry> f = new frmWBEntry;
+                showActive(f);
+                typeEntry(f, "Mine");
+                QWidget* box = f->findChild<QWidget*>(QString::fromLatin1(b.box));
+                ASSERT_NE(box, nullptr);
+                {
+                    ui::ScriptedModals modals;
+                    modals.expectMsg(refusal, ui::vbOK, "Corvane: Weigh Bridge Entries", ui::vbExclamation);
+                    retype(box, typed);
+                    focusOn(f->txtOp);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                {
+                    ui::ScriptedModals none;
+                    clickOn(f->cmdSave);
+                    EXPECT_TRUE(none.ok()) << none.report().toStdString();
+                }
+                EXPECT_EQ(f->lblErr->text(), refusal);
+                EXPECT_EQ(storedEntries(), before);
+                ui::ScriptedModals any;
+                any.expectMsg(QString(), ui::vbNo);
+                f->close();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                delete f.data();
+            }
+            WBEntry e = entry(QStringLiteral("ACME01"));
+            e.*b.field = typed;
+            EXPECT_THROW(SaveWBEntry(db(), LoadedWBEntrySettings(), e), RefusedTicket);
+            EXPECT_EQ(storedEntries(), before);
+        }
+    }
+}
