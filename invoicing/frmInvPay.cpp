@@ -4,6 +4,8 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/listfill.h"
+#include "core/recordonscreen.h"
+#include "core/storedstamp.h"
 #include "invoicing/payments.h"
 #include "ui/guard.h"
 #include "ui/ui.h"
@@ -259,9 +261,10 @@ void frmInvPay::cmdMark_Click()
     }
     if (numbers.empty())
         return;
+    std::vector<int32_t> paidElsewhere;
     {
         ui::WaitCursor wait;
-        MarkInvoicesPaid(*gDB, numbers, vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy")), gStationID);
+        paidElsewhere = MarkInvoicesPaid(*gDB, numbers, vb::FormatDate(vb::Today(), QStringLiteral("dd/MM/yyyy")), gStationID);
     }
     // The marked rows show the invoices as they are stored now: paid, with their paid date and
     // nothing outstanding.
@@ -271,7 +274,14 @@ void frmInvPay::cmdMark_Click()
         lvw->setTicked(ticked[i], false);
     }
     ShowSelCount();
-    if (chkRefresh->isChecked())
+    bool reload = chkRefresh->isChecked();
+    if (!paidElsewhere.empty()) {
+        QStringList names;
+        for (const int32_t n : paidElsewhere)
+            names << QStringLiteral("Invoice %1").arg(n);
+        reload = core::TakeStored(core::ChangedElsewhereInListMessage(names), windowTitle()) || reload;
+    }
+    if (reload)
         LoadPayInvList();
 }
 

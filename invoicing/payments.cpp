@@ -113,11 +113,12 @@ std::pair<QDate, QDate> UnpaidInvoiceDates(db::Database& database, const QDate& 
     return {date(QStringLiteral("ASC")), date(QStringLiteral("DESC"))};
 }
 
-void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
-                      const QString& station)
+std::vector<int32_t> MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
+                                      const QString& station)
 {
+    std::vector<int32_t> paidElsewhere;
     if (numbers.empty())
-        return;
+        return paidElsewhere;
     core::SetSystemLock(database, station);
     struct Unlock {
         db::Database& d;
@@ -128,6 +129,13 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
     const db::BusyWork work(database.Name(), QStringLiteral("the payment marking on station %1").arg(station));
     db::Transaction t(database);
     for (const int32_t number : numbers) {
+        // An invoice another station marked paid since it was listed keeps its own marks: its
+        // paid date, and the amounts its orders were paid.
+        if (database.Value(QStringLiteral("SELECT Paid FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(number)}, vb::Variant(false))
+                .toBool()) {
+            paidElsewhere.push_back(number);
+            continue;
+        }
         std::vector<int32_t> tickets;
         {
             auto rs = database.OpenRecordset(
@@ -161,6 +169,7 @@ void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& number
                          {date, vb::Variant(kStatusPaid), vb::Variant(number)});
     }
     t.Commit();
+    return paidElsewhere;
 }
 
 } // namespace invoicing

@@ -75,8 +75,10 @@ std::pair<QDate, QDate> UnpaidInvoiceDates(db::Database& database, const QDate& 
 // of that number is marked paid (its price lines' value, payment status 25) only when it stands
 // on this invoice: a weighbridge ticket's number is no sales order's; its customer's balance
 // falls by what the order owed, so it stays what Re-calculate Balances makes it. Every line of
-// the invoice is set fully paid, and the header gets Paid, PaidDate and Status 25 (Paid).
-void MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
-                      const QString& station);
+// the invoice is set fully paid, and the header gets Paid, PaidDate and Status 25 (Paid). An
+// invoice already marked paid (by another station since it was listed) is left as it is stored:
+// those are returned.
+std::vector<int32_t> MarkInvoicesPaid(db::Database& database, const std::vector<int32_t>& numbers, const QString& date,
+                                      const QString& station);
 
 } // namespace invoicing

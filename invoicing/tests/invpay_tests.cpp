@@ -7,6 +7,7 @@
 #include "invoicing/runform.h"
 #include "out_fixture.h"
 #include "testsupport/backends.h"
+#include "ui/scripted.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,6 +199,40 @@ TEST_P(PayListBoth, TheWindowTicksOnlyUnpaidInvoicesAndMarksThem)
     f.chkRefresh->setChecked(true);
     f.cmdMark->click();
     EXPECT_EQ(l->rowCount(), 0);
+}
+
+// An invoice another station marked paid since the list was read is left as that station
+// marked it (its paid date kept), the other invoices ticked are marked, and the list's question
+// says so, No the default: No (Enter) keeps the list as it is, Yes reads it again. The old marking wrote today's
+// date over the other station's.
+TEST_P(PayListBoth, AnInvoicePaidByAnotherStationSinceItWasListedKeepsItsMarks)
+{
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "Yes" : "Enter");
+        db().Execute("UPDATE Inv_Hdr SET Paid = False, PaidDate = Null WHERE InvoiceNumber IN (201, 202)");
+        invoicing::frmInvPay f;
+        f.dtTo->setDate(QDate(2026, 2, 28));
+        f.cmdList->click();
+        core::FlatList* l = f.lvw;
+        ASSERT_EQ(l->rowCount(), 3);
+        l->model()->setData(l->rowIndex(0), Qt::Checked, Qt::CheckStateRole);
+        l->model()->setData(l->rowIndex(1), Qt::Checked, Qt::CheckStateRole);
+        {
+            std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+            invoicing::MarkInvoicesPaid(*other, {201}, "19/02/2026", "STN2");
+            other->Close();
+        }
+        ui::ScriptedModals modals;
+        modals.expectMsg("Changed by another station since the list was loaded, so left as stored: Invoice 201. Everything else "
+                         "was saved. Load the stored details again?",
+                         reload ? ui::vbYes : ui::vbNo, "Pay Invoices", ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        f.cmdMark->click();
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        EXPECT_EQ(rows("SELECT InvoiceNumber, PaidDate FROM Inv_Hdr WHERE InvoiceNumber IN (201, 202) ORDER BY 1"),
+                  (QStringList{"201|19/02/2026", "202|" + QDate::currentDate().toString("dd/MM/yyyy")}));
+        // Yes reads the list again: the unpaid invoices only.
+        EXPECT_EQ(l->rowCount(), reload ? 1 : 3);
+    }
 }
 
 } // namespace
