@@ -3,6 +3,8 @@
 #include "core/formkit.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/text.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "refdata/products.h"
 #include "refdata/vat.h"
@@ -159,26 +161,47 @@ void frmSkipsTypes::focusFirstField()
     txtSDesc->setFocus();
 }
 
-frmSkipsTypes::Tariff frmSkipsTypes::tariff() const
+std::optional<frmSkipsTypes::Tariff> frmSkipsTypes::tariff() const
 {
     Tariff t;
     const QString text = cboTippChrg->currentText();
     const int semi = text.indexOf(QLatin1Char(';'));
+    // The ID is read as every box that names a record reads it: a whole number or nothing (0,
+    // the ID of no tariff, as a row without one shows it).
+    const QString id = semi >= 0 ? text.mid(semi + 1) : text;
+    const std::optional<int32_t> n = id.trimmed() == QLatin1String("0") ? std::optional<int32_t>(0) : WholeTicketNumber(id);
+    if (!n)
+        return std::nullopt;
+    t.id = *n;
     if (semi >= 0) {
-        t.id = LeadingWhole(text.mid(semi + 1));
         t.hasRef = true;
         t.ref = vb::Trim(text.left(semi));
-    } else {
-        t.id = LeadingWhole(text);
+        if (HasLookAlikeCharacters(t.ref))
+            return std::nullopt;
     }
     return t;
 }
 
+bool frmSkipsTypes::checkOthers() const
+{
+    if (tariff())
+        return true;
+    const int semi = cboTippChrg->currentText().indexOf(QLatin1Char(';'));
+    const bool lookAlike = semi >= 0 && HasLookAlikeCharacters(cboTippChrg->currentText().left(semi));
+    ui::MsgBox(lookAlike ? LookAlikeRefusal(QStringLiteral("Tipping Charge")) : NotAWholeNumber(QStringLiteral("Tipping Charge")),
+               ui::vbExclamation, AppTitle() + QStringLiteral(": ") + subject());
+    cboTippChrg->setFocus();
+    return false;
+}
+
 QStringList frmSkipsTypes::otherValues() const
 {
-    // The tariff box as a save reads it: its ID, and its reference when it holds a ";".
-    const Tariff t = tariff();
-    return {QString::number(t.id), t.hasRef ? t.ref : QStringLiteral(";")};
+    // The tariff box as a save reads it: its ID, and its reference when it holds a ";"; text that
+    // names no tariff counts as itself.
+    const std::optional<Tariff> t = tariff();
+    if (!t)
+        return {cboTippChrg->currentText(), QString()};
+    return {QString::number(t->id), t->hasRef ? t->ref : QStringLiteral(";")};
 }
 
 void frmSkipsTypes::complete(SkipType& type)
@@ -186,7 +209,8 @@ void frmSkipsTypes::complete(SkipType& type)
     // The stock is the three counts as stored.
     showTotal();
     type.stock = LeadingWhole(txtTotalSkips->text());
-    const Tariff t = tariff();
+    // Save has checked the box.
+    const Tariff t = tariff().value_or(Tariff{});
     type.tippChrgID = t.id;
     if (t.hasRef)
         type.tippChrgRef = t.ref;

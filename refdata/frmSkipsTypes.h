@@ -2,6 +2,8 @@
 // VAT code, hire period, delivery-and-collection flag and default tipping tariff (table Types).
 #pragma once
 
+#include <optional>
+
 #include "refdata/listforms.h"
 #include "refdata/products.h"
 
@@ -72,6 +74,7 @@ protected:
     QString subject() const override { return QStringLiteral("Skip Types"); }
     QString kind() const override { return QStringLiteral("skip type"); }
     QStringList otherValues() const override;
+    bool checkOthers() const override;
 
 private:
     // What a shown row adds to the fields: the total, the VAT rate, the tariff box.
@@ -81,13 +84,14 @@ private:
     void showTotal();
     void showRate();
     void caretToStart();
-    // The tariff box read for Save: the ID, and the reference when the box holds a ";".
+    // The tariff box read for Save: the ID, and the reference when the box holds a ";"; nullopt
+    // for a box that names no tariff (an ID that is no whole number, a look-alike reference).
     struct Tariff {
         int id = 0;
         bool hasRef = false;
         QString ref;
     };
-    Tariff tariff() const;
+    std::optional<Tariff> tariff() const;
 };
 
 } // namespace refdata

@@ -318,7 +318,7 @@ void ListForm::showRow(QTreeWidgetItem* line)
 
 bool ListForm::save()
 {
-    if (!m_fields->Check(subject()))
+    if (!m_fields->Check(subject()) || !checkOthers())
         return false;
     const QString byKey = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_key);
     QTreeWidgetItem* line = nullptr;

@@ -206,6 +206,8 @@ protected:
     virtual QString kind() const = 0;
     // What a save stores besides the bound fields, as it stores it.
     virtual QStringList otherValues() const { return {}; }
+    // The check of what a save stores besides the bound fields: false, the user told, refuses it.
+    virtual bool checkOthers() const { return true; }
 
     // The form's layout: the list over the entry fields' grid over the button row.
     void layOut(QGridLayout* grid, std::initializer_list<QPushButton*> buttons);

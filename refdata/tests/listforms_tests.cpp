@@ -13,10 +13,13 @@
 #include "refdata/products.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/user.h"
+#include "ui/scripted.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -164,6 +167,56 @@ TEST_P(SkipTypesTestBoth, TariffBoxWithoutSemicolonKeepsTheStoredReference)
     click(&f, "cmdSave");
     EXPECT_EQ(scalar("SELECT TippChrgID FROM Types WHERE TypesNo = 1").toLong(), 2);
     EXPECT_EQ(scalar("SELECT TippChrgRef FROM Types WHERE TypesNo = 1").toString(), "SOIL");
+}
+
+// The tariff box names a tariff by its ID as every box that names a record reads it: a whole
+// number or nothing, after the ";" of an entry or as the whole text, and the reference before the
+// ";" without invisible or full-width characters. Anything else is refused and nothing is stored;
+// the ID was the number the text started with ("3 x" stored tariff 3, "1e1" 1).
+TEST_P(SkipTypesTestBoth, TheTariffBoxNamesATariffByAWholeNumberOrIsRefused)
+{
+    db().Execute("UPDATE Types SET TippChrgID = 3, TippChrgRef = 'WOOD' WHERE TypesNo = 1");
+    const QString blanks(30, ' ');
+    const struct {
+        QString typed;
+        const char* refusal; // "" when saved
+        int id;
+        const char* ref;
+    } cases[] = {
+        {"3 x", "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {"1e1", "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {"2,1", "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {"&H2", "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {QString("2") + QChar(0x00A0), "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {"SOIL" + blanks + ";2 OR 1=1", "Tipping Charge must be a whole number !", 3, "WOOD"},
+        {QString("SO") + QChar(0x200B) + "IL" + blanks + ";2", "Tipping Charge may not hold invisible or full-width characters !", 3, "WOOD"},
+        {"SOIL" + blanks + ";2", "", 2, "SOIL"},
+        {"1", "", 1, "SOIL"},
+        {"", "", 0, "SOIL"},
+    };
+    frmSkipsTypes f;
+    testsupport::showActive(&f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        selectLine(&f, 0);
+        click(&f, "cmdNew");
+        QComboBox* box = cbo(&f, "cboTippChrg");
+        testsupport::retype(box, c.typed);
+        ui::ScriptedModals modals;
+        if (*c.refusal) {
+            modals.expectMsg(c.refusal, ui::vbOK, "Corvane: Skip Types", ui::vbExclamation);
+            // The typing refused stays, until the user lets it go.
+            modals.expectMsg("Discard them and clear the form ?", ui::vbYes);
+        }
+        testsupport::clickOn(ctl<QPushButton>(&f, "cmdSave"));
+        EXPECT_EQ(scalar("SELECT TippChrgID FROM Types WHERE TypesNo = 1").toLong(), c.id);
+        EXPECT_EQ(scalar("SELECT TippChrgRef FROM Types WHERE TypesNo = 1").toString(), c.ref);
+        if (*c.refusal) {
+            EXPECT_EQ(box->currentText(), c.typed);
+            testsupport::clickOn(ctl<QPushButton>(&f, "cmdCancel"));
+        }
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
 }
 
 TEST_P(SkipTypesTestBoth, SaveInModeNewAddsARowUnderTheCounterAndAppendsItsLine)
