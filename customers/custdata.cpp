@@ -498,9 +498,13 @@ QString CheckCustomer(const CustomerDetails& c)
         const char* caption;
         const QString& value;
     } references[] = {{"Reference", stored.cuRef}, {"Sage A/C", c.acCustRef}, {"Nominal Code", c.acNomCode}};
-    for (const auto& r : references)
+    for (const auto& r : references) {
         if (core::ReadsAsFormula(r.value))
             return QStringLiteral("%1 may not begin with =, +, - or @, details NOT saved !").arg(QLatin1String(r.caption));
+        // The accounts match on them as on the reference: no look-alike of another.
+        if (HasLookAlikeCharacters(r.value))
+            return LookAlikeRefusal(QLatin1String(r.caption));
+    }
     return QString();
 }
 

@@ -482,6 +482,33 @@ TEST_P(CustFormsTestBoth, AReferenceThatReadsAsAFormulaIsRefused)
     EXPECT_EQ(customers(), 1);
 }
 
+// The account codes the accounts import matches invoices on are refused holding an invisible or
+// full-width character, as the reference is: typed into the box, Save says so and stores nothing.
+TEST_P(CustFormsTestBoth, AnAccountCodeWithALookAlikeCharacterIsRefused)
+{
+    const QString fullWidth = QString(QChar(0xFF21)) + QChar(0xFF23); // "ＡＣ"
+    const struct {
+        const char* control;
+        const char* caption;
+        QString value;
+    } cases[] = {
+        {"txtSageAC", "Sage A/C", QString("ACME") + QChar(0x200B) + "1"}, {"txtSageAC", "Sage A/C", fullWidth + "ME1"},
+        {"txtNomCd", "Nominal Code", QString("40") + QChar(0x202E) + "00"}, {"txtNomCd", "Nominal Code", QString("4000") + QChar(0x00A0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.value.toStdString());
+        frmCust f;
+        testsupport::showActive(&f);
+        testsupport::retype(f.cboCustRef, QStringLiteral("FORM1"));
+        testsupport::retype(f.findChild<QWidget*>(QLatin1String(c.control)), c.value);
+        ui::ScriptedModals s;
+        s.expectMsg(QStringLiteral("%1 may not hold invisible or full-width characters !").arg(QLatin1String(c.caption)));
+        testsupport::clickOn(f.findChild<QPushButton*>("cmdOkay"));
+        EXPECT_TRUE(s.ok() && s.allConsumed()) << s.report().toStdString();
+        EXPECT_EQ(customers(), 0);
+    }
+}
+
 // Each box of the customer form takes as many characters as a save accepts, and one more is
 // refused naming the field.
 TEST_F(CustFormsTest, EachCustomerBoxTakesWhatASaveAccepts)
