@@ -21,6 +21,7 @@
 #include "refdata/frmWStn.h"
 #include "refdata/frmWaste.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
@@ -99,15 +100,6 @@ const std::vector<Screen>& screens()
     return all;
 }
 
-// The text in full-width letters and digits.
-QString fullWidth(const QString& text)
-{
-    QString wide;
-    for (const QChar c : text)
-        wide += c.unicode() > 0x20 && c.unicode() < 0x7f ? QChar(c.unicode() - 0x20 + 0xff00) : c;
-    return wide;
-}
-
 // The routine that writes a form's row, given a text for one of its fields.
 using RowWriter = std::function<void(db::Database&, const QString& text)>;
 template <class Rec>
@@ -168,6 +160,21 @@ protected:
         if (s.list)
             take(s, s.own);
         ASSERT_EQ(field(s)->text(), stored(s, s.own));
+    }
+    // Text typed into box is refused with refusal as the box is left by Tab, and again by Save.
+    void refusedAtLeaveAndSave(const Screen& s, QWidget* box, const QString& text, const QString& refusal)
+    {
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+            retype(box, text);
+            pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        ui::ScriptedModals modals;
+        modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
+        clickOn(button("cmdSave"));
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
     }
 
     std::unique_ptr<QDialog> form;
@@ -377,16 +384,7 @@ TEST_P(RefOnScreenTestBoth, AStaleSaveWritesNothingAndAsks)
 // routine that writes the row refuses it.
 TEST_P(RefOnScreenTestBoth, LookAlikeReferencesAreRefusedByTheBoxSaveAndTheWrite)
 {
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
-        {"full-width letters", [](const QString& r) { return fullWidth(r); }},
-        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     const struct Box {
         const char* form;
         const char* control;
@@ -417,19 +415,7 @@ TEST_P(RefOnScreenTestBoth, LookAlikeReferencesAreRefusedByTheBoxSaveAndTheWrite
                 open(s);
                 QWidget* box = form->findChild<QWidget*>(QString::fromLatin1(b.control));
                 ASSERT_NE(box, nullptr);
-                {
-                    ui::ScriptedModals modals;
-                    modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
-                    retype(box, typed);
-                    pressKey(Qt::Key_Tab);
-                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-                }
-                {
-                    ui::ScriptedModals modals;
-                    modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
-                    clickOn(button("cmdSave"));
-                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-                }
+                refusedAtLeaveAndSave(s, box, typed, refusal);
                 EXPECT_EQ(values(all), before);
                 EXPECT_EQ(ControlText(box), typed) << "the typing stays to be put right";
                 b.write(db(), typed);
@@ -461,19 +447,7 @@ TEST_P(RefOnScreenTestBoth, TheNoBoxNamesARowByAWholeNumberOrNone)
             SCOPED_TRACE(std::string(s.name) + ": " + text.toStdString());
             open(s);
             retype(field(s), kTyped);
-            {
-                ui::ScriptedModals modals;
-                modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
-                retype(number(), text);
-                pressKey(Qt::Key_Tab);
-                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-            }
-            {
-                ui::ScriptedModals modals;
-                modals.expectMsg(refusal, ui::vbOK, s.title(), ui::vbExclamation);
-                clickOn(button("cmdSave"));
-                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
-            }
+            refusedAtLeaveAndSave(s, number(), text, refusal);
             EXPECT_EQ(values(all), before);
             EXPECT_EQ(field(s)->text(), kTyped);
         }

@@ -19,6 +19,7 @@
 #include "sales/saveso.h"
 #include "sales/schedule.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
@@ -599,22 +600,7 @@ TEST_P(SalesOnScreenTestBoth, TheExchangeBoxNamesATicketByAWholeNumberOrNone)
 // says so and stores nothing, and the order save itself refuses it, the customer's reference too.
 TEST_P(SalesOnScreenTestBoth, LookAlikeReferencesAndCodesAreRefused)
 {
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"a right-to-left override", [](const QString& r) { return QChar(0x202e) + r; }},
-        {"full-width letters",
-         [](const QString& r) {
-             QString wide;
-             for (const QChar c : r)
-                 wide += QChar(c.unicode() - 0x20 + 0xff00);
-             return wide;
-         }},
-        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     using Set = std::function<void(OrderScreen&, const QString&)>;
     const struct {
         const char* box; // "" for no box of the form tried

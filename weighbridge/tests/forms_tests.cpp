@@ -15,6 +15,7 @@
 #include "shell/commands.h"
 #include "shell/frmMain.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 
 #include <QApplication>
@@ -768,22 +769,7 @@ TEST_P(HazardTestBoth, ListsTheHazardTableInOrder)
 // tariff save itself refuses it.
 TEST_P(TariffFormTestBoth, LookAlikeReferencesAndCodesAreRefused)
 {
-    const auto fullWidth = [](const QString& text) {
-        QString wide;
-        for (const QChar c : text)
-            wide += QChar(c.unicode() - 0x20 + 0xff00);
-        return wide;
-    };
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
-        {"full-width letters", fullWidth},
-        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     const struct {
         const char* box;
         const char* caption;

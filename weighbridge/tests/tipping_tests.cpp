@@ -28,6 +28,7 @@
 #include "sys/system.h"
 #include "vb/vb.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 
 #include <QApplication>
@@ -1825,22 +1826,7 @@ TEST_P(TippingTestBoth, LookAlikeReferencesAndCodesAreRefused)
     SetOpt("WB1", "ListType", "1");
     const int32_t first = storedTicket([](TicketEntry& e) { e.cboRegNo = "AB12 CDE"; });
     ASSERT_GT(first, 0);
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
-        {"full-width letters",
-         [](const QString& r) {
-             QString wide;
-             for (const QChar c : r)
-                 wide += c == QLatin1Char(' ') ? c : QChar(c.unicode() - 0x20 + 0xff00);
-             return wide;
-         }},
-        {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     const struct {
         const char* box;
         const char* caption;

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/ticketbox.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "weighbridge/frmWBEntry.h"
@@ -1027,22 +1028,7 @@ TEST_P(WBEntryTestBoth, ClosingWithAnUnsavedEntryAsks)
 TEST_P(WBEntryTestBoth, LookAlikeReferencesAndCodesAreRefused)
 {
     using namespace testsupport;
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"a right-to-left override", [](const QString& r) { return QChar(0x202e) + r; }},
-        {"full-width letters",
-         [](const QString& r) {
-             QString wide;
-             for (const QChar c : r)
-                 wide += QChar(c.unicode() - 0x20 + 0xff00);
-             return wide;
-         }},
-        {"a no-break space", [](const QString& r) { return r.left(2) + QChar(0xa0) + r.mid(2); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     const struct {
         const char* box; // "" for no box tried on the form
         const char* caption;
