@@ -202,8 +202,15 @@ frmSORecs::frmSORecs(QWidget* parent) : QWidget(parent)
         cboSType->setCurrentIndex(-1);
     }
 
+    // The office notes are all the window stores of what is typed; with no order shown they have
+    // nowhere to go.
+    m_shown = std::make_unique<RecordOnScreen>(
+        this, RecordWords{QStringLiteral("the office notes"), mode.value(1), QStringLiteral("Ticket"), QStringLiteral("order")},
+        [this] { return shownTicket() < 1 ? QStringList() : QStringList{ControlText(txtBNotes)}; });
+    m_shown->SetSave([this] { return saveNotes(); });
+
     ui::Connect(cboSType, &QComboBox::activated, this, [this] { cboSType_Click(); });
-    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this] { showLineDetails(); });
+    ui::Connect(lvw, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvw_ItemClick(item); });
     ui::Connect(lvw->header(), &QHeaderView::sectionClicked, this, [this](int c) { lvw_ColumnClick(c); });
     ui::Connect(cmdCol, &QPushButton::clicked, this, [this] { cmdCol_Click(); });
     ui::Connect(cmdSColDtL, &QPushButton::clicked, this, [this] { cmdSColDtL_Click(); });
@@ -240,15 +247,18 @@ void frmSORecs::fillList(const std::vector<OrderLine>& lines)
         lvw->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (QTreeWidgetItem* first = lvw->topLevelItem(0)) {
         lvw->setCurrentItem(first);
-        showLineDetails();
+        showLineDetails(first);
     }
 }
 
 void frmSORecs::ListCustomerOrders(const QString& cuRef)
 {
+    const std::vector<OrderLine> lines = CustomerOrderLines(*gDB, cuRef);
+    // The newest order replaces the panel: asked before the list goes.
+    if (!lines.empty() && !m_shown->MayReplace(QStringLiteral("show the history of %1").arg(cuRef)))
+        return;
     lvw->clear();
     lvw->setToolTip(QStringLiteral(" List of Previous Orders "));
-    const std::vector<OrderLine> lines = CustomerOrderLines(*gDB, cuRef);
     if (!lines.empty())
         lblListItems->setText(vb::Format(double(lines.size()), QStringLiteral("###,###")) + QStringLiteral(" Records"));
     fillList(lines);
@@ -256,9 +266,22 @@ void frmSORecs::ListCustomerOrders(const QString& cuRef)
 
 void frmSORecs::cboSType_Click()
 {
+    SkipsOut out;
+    {
+        ui::WaitCursor wait;
+        out = DeliveredSkips(*gDB, cboSType->currentData().toInt());
+    }
+    // The first order listed replaces the panel: asked before the list goes; at No the list and
+    // the type it lists stay.
+    if (!out.lines.empty() &&
+        !m_shown->MayReplace(cboSType->currentIndex() == 0 ? QStringLiteral("list all skips")
+                                                           : QStringLiteral("list the %1 skips").arg(cboSType->currentText()))) {
+        cboSType->setCurrentIndex(m_listedType);
+        return;
+    }
     ui::WaitCursor wait;
+    m_listedType = cboSType->currentIndex();
     lvw->clear();
-    const SkipsOut out = DeliveredSkips(*gDB, cboSType->currentData().toInt());
     if (out.found == 0)
         lblListItems->setText(QStringLiteral("No Records Found."));
     else
@@ -276,12 +299,38 @@ void frmSORecs::lvw_ColumnClick(int column)
     lvw->sortItems(column, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void frmSORecs::showLineDetails()
+void frmSORecs::lvw_ItemClick(QTreeWidgetItem* item)
 {
-    if (QTreeWidgetItem* item = lvw->currentItem()) {
-        ShowOrderDetails(item->text(colTicket));
-        lblDaysOut->setText(item->text(colDays));
+    if (!item)
+        return;
+    const int32_t ticket = item->data(colTicket, Qt::UserRole).toInt();
+    // The order shown clicked again keeps the notes typed for it; another order asks first.
+    if (ticket == shownTicket() && m_shown->Changed())
+        return;
+    if (ticket != shownTicket() && !m_shown->MayReplace(QStringLiteral("load ticket %1").arg(ticket))) {
+        selectShownLine();
+        return;
     }
+    showLineDetails(item);
+}
+
+void frmSORecs::showLineDetails(QTreeWidgetItem* item)
+{
+    ShowOrderDetails(item->text(colTicket));
+    lblDaysOut->setText(item->text(colDays));
+}
+
+void frmSORecs::selectShownLine()
+{
+    const int32_t ticket = shownTicket();
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem* item = lvw->topLevelItem(i); item->data(colTicket, Qt::UserRole).toInt() == ticket) {
+            lvw->setCurrentItem(item);
+            return;
+        }
+    }
+    lvw->setCurrentItem(nullptr);
+    lvw->clearSelection();
 }
 
 void frmSORecs::ShowOrderDetails(const QString& ticket)
@@ -298,7 +347,7 @@ void frmSORecs::ShowOrderDetails(const QString& ticket)
     lblCompany->setText(d.company);
     lblDAdr->setText(d.deliveryAddress);
     txtBNotes->setPlainText(d.notes);
-    m_notesShown = ControlText(txtBNotes);
+    m_shown->RememberValues();
     m_notesStamp = d.notesStamp;
     lblBAdr->setText(d.billingAddress);
     lblBTel->setText(d.billingTel);
@@ -338,6 +387,10 @@ void frmSORecs::cmdCol_Click()
         txtSColDt->setFocus();
         return;
     }
+    // The order is shown again once marked: notes typed go only at a Yes, and at No nothing is
+    // marked.
+    if (!m_shown->MayReplace(QStringLiteral("mark ticket %1 collected").arg(ticket)))
+        return;
     refdata::SkipIn(*gDB, ticket, date, QStringLiteral("frmSORecs"));
     if (QTreeWidgetItem* item = lvw->currentItem(); item && item->data(colTicket, Qt::UserRole).toInt() == ticket)
         for (int c = 0; c < colCount; ++c)
@@ -367,22 +420,24 @@ void frmSORecs::cmdPrnCol_Click()
         print(ticket, QStringLiteral("C"));
 }
 
-void frmSORecs::cmdUpdNotes_Click()
+void frmSORecs::cmdUpdNotes_Click() { saveNotes(); }
+
+bool frmSORecs::saveNotes()
 {
     const int32_t ticket = shownTicket();
-    const QString notes = ControlText(txtBNotes);
     // Only notes changed here are written, and never over another station's since they were shown.
-    if (ticket < 1 || notes == m_notesShown)
-        return;
-    const NotesSave saved = SaveOrderNotes(*gDB, gStationID, ticket, m_notesStamp, notes);
+    if (ticket < 1 || !m_shown->Changed())
+        return true;
+    const NotesSave saved = SaveOrderNotes(*gDB, gStationID, ticket, m_notesStamp, ControlText(txtBNotes));
     if (saved.refused.isEmpty()) {
-        m_notesShown = notes;
+        m_shown->RememberValues();
         m_notesStamp = saved.stamp;
-        return;
+        return true;
     }
     // Nothing was stored; the notes typed stay unless the user takes the order as stored.
     if (TakeStored(ChangedElsewhereMessage(saved.refused), windowTitle()))
         ShowOrderDetails(QString::number(ticket));
+    return false;
 }
 
 frmSORecs* OpenSORecs()

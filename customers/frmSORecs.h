@@ -2,13 +2,16 @@
 // History button) and the skips overview (the delivered skips not yet collected, from Modules >
 // Overview and the toolbar). Beside the list, the details of one order; the office keeps the
 // order's notes there and prints its collection note, and in the overview marks the skip
-// collected. A child window of the main window, one instance.
+// collected. A child window of the main window, one instance. Notes typed go only at a Yes:
+// whatever would show an order over them asks first, and closing asks to save them.
 #pragma once
 
+#include "core/recordonscreen.h"
 #include "core/subsystems.h"
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -16,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace customers {
 
@@ -34,12 +38,14 @@ public:
 
     bool IsOverview() const { return m_overview; }
 
-    // Fills the list with the customer's orders and shows the newest.
+    // Fills the list with the customer's orders and shows the newest; notes typed for the order
+    // shown go only at a Yes (at No the window stays as it was).
     void ListCustomerOrders(const QString& cuRef);
     // Fills the details panel; an unknown ticket leaves it as it was.
     void ShowOrderDetails(const QString& ticket);
 
     void cboSType_Click();
+    void lvw_ItemClick(QTreeWidgetItem* item);
     void lvw_ColumnClick(int column);
     void cmdCol_Click();
     void cmdSColDtL_Click();
@@ -90,13 +96,19 @@ protected:
 
 private:
     void fillList(const std::vector<struct OrderLine>& lines);
-    void showLineDetails();
+    void showLineDetails(QTreeWidgetItem* item);
     int32_t shownTicket() const;
+    // The list's line of the order shown made current again (none when it is not listed).
+    void selectShownLine();
+    // Update Notes: true when nothing is left unsaved in the box.
+    bool saveNotes();
 
     bool m_overview = false;
-    // The office notes as the panel showed them, and their stamp as stored then.
-    QString m_notesShown;
+    // The office notes' stamp as stored when the panel showed them.
     QString m_notesStamp;
+    // The notes as the panel showed them, the only typing of the window.
+    std::unique_ptr<core::RecordOnScreen> m_shown;
+    int m_listedType = -1; // the cboSType entry whose skips are listed
     int m_sortColumn = -1; // -1: unsorted
     bool m_descending = false;
 };

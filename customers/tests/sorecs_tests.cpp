@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -98,7 +99,52 @@ protected:
         emit c->activated(c->currentIndex());
     }
     long inYard(int typesNo = 4) { return scalar("SELECT InYard FROM Types WHERE TypesNo = ?", {typesNo}).toLong(); }
+
+    static QString discard(const QString& load)
+    {
+        return QStringLiteral("The changes to the office notes are not saved !\r\nDiscard them and %1 ?").arg(load);
+    }
+    static QString closing() { return QStringLiteral("The changes to the office notes are not saved !\r\nSave them first ?"); }
+    static QString notesOf(frmSORecs* f) { return f->txtBNotes->toPlainText(); }
+    static QString currentLine(frmSORecs* f) { return f->lvw->currentItem() ? f->lvw->currentItem()->text(0) : QString(); }
+    QString storedNotes(int soNo) { return scalar("SELECT CNotes FROM So WHERE SoNo = ?", {soNo}).toString(); }
+
+    // Three delivered skips (403 a 6yd with no notes) and BOB's collected one; the overview shows
+    // 401 of all three listed.
+    void addNotedOrders()
+    {
+        addCustomer("ACME", true, 0);
+        addCustomer("BOB", false, 0);
+        addOrder(401, "ACME", 15, 4, "1 High St, Northbridge", daysAgo(9));
+        addOrder(402, "ACME", 15, 4, "2 High St, Northbridge", daysAgo(8));
+        addOrder(403, "ACME", 15, 6, "3 Low Rd, Eastside", daysAgo(7));
+        addOrder(404, "BOB", 25, 4, "5 Low Rd", daysAgo(6));
+        db().Execute("UPDATE So SET CNotes = 'Was here' WHERE SoNo = 401");
+        db().Execute("UPDATE So SET CNotes = 'Second' WHERE SoNo = 402");
+        db().Execute("UPDATE So SET CNotes = 'Bob first' WHERE SoNo = 404");
+    }
+    frmSORecs* overviewShowing401()
+    {
+        frmSORecs* f = overview();
+        if (!f)
+            return nullptr;
+        testsupport::showActive(f);
+        testsupport::pickFromList(f->cboSType, 0); // ALL
+        EXPECT_EQ(column(f, 0), (QStringList{"401", "402", "403"}));
+        EXPECT_EQ(f->lblSONO->text(), "401");
+        return f;
+    }
+    // Keys typed one by one at the end of the notes shown.
+    static void typeIntoNotes(frmSORecs* f, const QString& keys)
+    {
+        testsupport::focusOn(f->txtBNotes);
+        f->txtBNotes->moveCursor(QTextCursor::End);
+        testsupport::typeKeys(keys);
+    }
 };
+
+const int kDiscardFlags = ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2;
+const int kCloseFlags = ui::vbYesNoCancel | ui::vbQuestion;
 
 using SORecsTestBoth = testsupport::OnBothBackends<SORecsTest>;
 CV_BOTH_BACKENDS(SORecsTestBoth);
@@ -472,8 +518,235 @@ TEST_P(SORecsTestBoth, UpdateNotesNeverWritesOverAnotherStationsNotes)
         }
         EXPECT_EQ(scalar("SELECT CNotes FROM So WHERE SoNo = 301").toString(), c.stored);
         EXPECT_EQ(f->txtBNotes->toPlainText(), c.shown);
-        f->close();
+        {
+            // The notes typed and kept are still unsaved: closing asks about them.
+            ui::ScriptedModals modals;
+            if (c.answer == ui::vbNo)
+                modals.expectMsg(closing(), ui::vbNo, f->windowTitle(), kCloseFlags);
+            f->close();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    other->Close();
+}
+
+// Notes typed for the order shown go only at a Yes, whichever way another order would replace
+// them: a click on another line, Collected (which shows the order again once marked), the
+// skip-type choice and the customer form's History button into the open window. No (the default,
+// so Enter) keeps the notes typed, the order and its line selected, marks nothing, and Update
+// Notes then stores the notes for that order.
+TEST_P(SORecsTestBoth, NotesTypedGoOnlyAtAYesWhenAnotherOrderWouldReplaceThem)
+{
+    addNotedOrders();
+    struct Path {
+        const char* name;
+        std::function<void(frmSORecs*)> act;
+        const char* load; // what the question says is done at Yes
+        const char* shownAtYes; // the order shown after a Yes
+        QStringList listedAtYes;
+        bool marks = false; // Yes marks 401 collected
+    };
+    const Path paths[] = {
+        {"a click on another line", [](frmSORecs* f) { testsupport::clickLine(f->lvw, 1); }, "load ticket 402", "402", {"401", "402", "403"}},
+        {"Collected", [](frmSORecs* f) { testsupport::clickOn(f->cmdCol); }, "mark ticket 401 collected", "401", {"401", "402", "403"}, true},
+        {"another skip type", [](frmSORecs* f) { testsupport::pickFromList(f->cboSType, 2); }, "list the 6yd skips", "403", {"403"}},
+        {"all skips again", [](frmSORecs* f) { testsupport::pickFromList(f->cboSType, 0); }, "list all skips", "401", {"401", "402", "403"}},
+        {"the customer form's History button",
+         [](frmSORecs*) {
+             frmCust cust;
+             testsupport::showActive(&cust);
+             testsupport::retype(cust.cboCustRef, "BOB");
+             testsupport::pressKey(Qt::Key_Tab);
+             ASSERT_FALSE(cust.txtCustNo->text().isEmpty());
+             testsupport::clickOn(cust.cmdHistory);
+         },
+         "show the history of BOB",
+         "404",
+         {"404"}},
+    };
+    for (const Path& p : paths) {
+        for (int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(std::string(p.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            db().Execute("UPDATE So SET Status = 15, CNotes = 'Was here' WHERE SoNo = 401");
+            const long yard = inYard();
+            QPointer<frmSORecs> f = overviewShowing401();
+            ASSERT_TRUE(f);
+            typeIntoNotes(f, " Ours");
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsg(discard(QString::fromLatin1(p.load)), answer, "Corvane: Skips Overview", kDiscardFlags);
+                p.act(f);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            ASSERT_TRUE(f);
+            EXPECT_EQ(storedNotes(401), "Was here");
+            const bool marked = answer == ui::vbYes && p.marks;
+            EXPECT_EQ(scalar("SELECT Status FROM So WHERE SoNo = 401").toInt(), marked ? 25 : 15);
+            EXPECT_EQ(inYard(), yard + (marked ? 1 : 0));
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f->lblSONO->text(), "401");
+                EXPECT_EQ(notesOf(f), "Was here Ours");
+                EXPECT_EQ(column(f, 0), (QStringList{"401", "402", "403"}));
+                EXPECT_EQ(currentLine(f), "401");
+                EXPECT_EQ(f->cboSType->currentText(), "ALL");
+                EXPECT_NE(f->lvw->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 255));
+                // The notes kept are the order's shown: Update Notes stores them there.
+                {
+                    ui::ScriptedModals modals;
+                    testsupport::clickOn(f->cmdUpdNotes);
+                    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+                }
+                EXPECT_EQ(storedNotes(401), "Was here Ours");
+            } else {
+                EXPECT_EQ(f->lblSONO->text(), p.shownAtYes);
+                EXPECT_EQ(notesOf(f), storedNotes(f->lblSONO->text().toInt()));
+                EXPECT_EQ(column(f, 0), p.listedAtYes);
+                EXPECT_EQ(currentLine(f), p.shownAtYes);
+                if (p.marks) {
+                    EXPECT_EQ(f->lblStatus->text(), "Collected");
+                    EXPECT_EQ(f->lvw->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 255));
+                }
+            }
+            {
+                ui::ScriptedModals modals; // nothing is left unsaved: closing asks nothing
+                f->close();
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The history window asks the same, titled as the window, and its close saves at Yes.
+    ShowCustomerHistory(int32_t(scalar("SELECT CustomersNo FROM Customers WHERE CuRef = 'ACME'").toLong()), "ACME");
+    QPointer<frmSORecs> h = OpenSORecs();
+    ASSERT_TRUE(h);
+    testsupport::showActive(h);
+    ASSERT_EQ(h->lblSONO->text(), "403");
+    typeIntoNotes(h, "Ring first");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg(discard("show the history of BOB"), ui::vbNo, "Corvane: ACME:- History", kDiscardFlags);
+        frmCust cust;
+        testsupport::showActive(&cust);
+        testsupport::retype(cust.cboCustRef, "BOB");
+        testsupport::pressKey(Qt::Key_Tab);
+        testsupport::clickOn(cust.cmdHistory);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    EXPECT_EQ(column(h, 0), (QStringList{"403", "402", "401"}));
+    EXPECT_EQ(h->lblSONO->text(), "403");
+    EXPECT_EQ(notesOf(h), "Ring first");
+    {
+        ui::ScriptedModals modals;
+        modals.expectMsg(closing(), ui::vbYes, "Corvane: ACME:- History", kCloseFlags);
+        testsupport::clickOn(h->cmdClose);
+        EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(storedNotes(403), "Ring first");
+}
+
+// Typing counts only where the notes differ from those shown: the order shown clicked again
+// keeps them, a line moved to by key loses none, and notes typed and taken out again (a Null
+// shown as an empty box among them) are no typing.
+TEST_P(SORecsTestBoth, TheOrderShownKeepsItsNotesAndUntypedNotesAskNothing)
+{
+    addNotedOrders();
+    frmSORecs* f = overviewShowing401();
+    ASSERT_NE(f, nullptr);
+    ui::ScriptedModals modals; // no box at all
+    typeIntoNotes(f, " Ours");
+    testsupport::clickLine(f->lvw, 0);
+    EXPECT_EQ(notesOf(f), "Was here Ours");
+    testsupport::focusOn(f->lvw);
+    testsupport::pressKey(Qt::Key_Down);
+    EXPECT_EQ(notesOf(f), "Was here Ours");
+    typeIntoNotes(f, QString());
+    for (int i = 0; i < 5; ++i)
+        testsupport::pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(notesOf(f), "Was here");
+
+    testsupport::clickLine(f->lvw, 2);
+    EXPECT_EQ(f->lblSONO->text(), "403");
+    EXPECT_TRUE(scalar("SELECT CNotes FROM So WHERE SoNo = 403").isNull());
+    typeIntoNotes(f, "x");
+    testsupport::pressKey(Qt::Key_Backspace);
+    testsupport::clickLine(f->lvw, 1);
+    EXPECT_EQ(f->lblSONO->text(), "402");
+    EXPECT_EQ(notesOf(f), "Second");
+    f->close();
+    EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+    EXPECT_TRUE(scalar("SELECT CNotes FROM So WHERE SoNo = 403").isNull());
+}
+
+// Closing with notes typed asks as the record screens do: Yes stores them as Update Notes does
+// (never over another station's, and then stays open), No closes with nothing stored, Cancel
+// keeps the window and the notes typed. The Close button, Esc and the close box alike.
+TEST_P(SORecsTestBoth, ClosingWithNotesTypedAsksToSaveThemFirst)
+{
+    addNotedOrders();
+    enum class Via { Button,
+                     Esc,
+                     CloseBox };
+    struct Case {
+        const char* name;
+        Via via;
+        int answer;
+        bool elsewhere; // another station stored notes for 401 meanwhile
+        bool closed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Close, Yes", Via::Button, ui::vbYes, false, true, "Was here Ours"},
+        {"Close, No", Via::Button, ui::vbNo, false, true, "Was here"},
+        {"Close, Cancel", Via::Button, ui::vbCancel, false, false, "Was here"},
+        {"Esc, Yes", Via::Esc, ui::vbYes, false, true, "Was here Ours"},
+        {"Esc, Cancel", Via::Esc, ui::vbCancel, false, false, "Was here"},
+        {"close box, No", Via::CloseBox, ui::vbNo, false, true, "Was here"},
+        {"Close, Yes over another station's notes", Via::Button, ui::vbYes, true, false, "Theirs"},
+    };
+    std::shared_ptr<db::Database> other = db::Database::Open(co->cvPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().Execute("UPDATE So SET CNotes = 'Was here' WHERE SoNo = 401");
+        QPointer<frmSORecs> f = overviewShowing401();
+        ASSERT_TRUE(f);
+        typeIntoNotes(f, " Ours");
+        if (c.elsewhere)
+            other->Execute("UPDATE So SET CNotes = 'Theirs' WHERE SoNo = 401");
+        {
+            ui::ScriptedModals modals;
+            modals.expectMsg(closing(), c.answer, "Corvane: Skips Overview", kCloseFlags);
+            if (c.elsewhere)
+                modals.expectMsg("Ticket 401 has been changed by another station since it was loaded", ui::vbNo,
+                                 f->windowTitle(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+            switch (c.via) {
+            case Via::Button:
+                testsupport::clickOn(f->cmdClose);
+                break;
+            case Via::Esc:
+                testsupport::pressKey(Qt::Key_Escape);
+                break;
+            case Via::CloseBox:
+                f->close();
+                break;
+            }
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(storedNotes(401), c.stored);
+        EXPECT_EQ(!f || !f->isVisible(), c.closed);
+        if (f && f->isVisible()) {
+            EXPECT_EQ(f->lblSONO->text(), "401");
+            EXPECT_EQ(notesOf(f), "Was here Ours");
+            ui::ScriptedModals modals;
+            modals.expectMsg(closing(), ui::vbNo, "Corvane: Skips Overview", kCloseFlags);
+            f->close();
+            EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     other->Close();
 }
