@@ -331,7 +331,26 @@ void frmUsers::DeleteUser()
     }
     if (!Confirm("OK to Remove User: " + name + " ?", "Delete User Access Rights", true))
         return;
-    DeleteUserRow(name);
+    // The user on screen is deleted only as shown: another station's save since is not
+    // deleted unseen. A name only typed is deleted as it is stored.
+    if (!name.isEmpty() && name == m_shown->ShownKey()) {
+        switch (DeleteShownUser(name, m_asShown, linePositions())) {
+        case UserDelete::ChangedElsewhere:
+            if (m_shown->TakeStored(ChangedElsewhereMessage(QStringLiteral("User %1").arg(name)))) {
+                txtPwd->clear();
+                ShowUserRights();
+            }
+            return;
+        case UserDelete::DeletedElsewhere:
+            ui::MsgBox(DeletedElsewhereMessage(QStringLiteral("User %1").arg(name)), ui::vbExclamation, title);
+            break;
+        case UserDelete::Deleted:
+        case UserDelete::NoRow:
+            break;
+        }
+    } else {
+        DeleteUserRow(name);
+    }
     FillUserList();
     txtPwd->clear();
     // The ticks of a user deleted name no user now; another user's stay that user's.

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/scramble.h"
+#include "core/storedstamp.h"
 #include "db/database.h"
 #include "shell/commands.h"
 #include "shell/frmLogin.h"
@@ -46,29 +47,39 @@ QString withoutAmpersands(QString s) { return s.remove(QLatin1Char('&')); }
 // Checks name and password against the user rows; the rights of the matching row, or false.
 bool matchUser(const QString& name, const QString& password, QString* rights)
 {
-    auto rs = gDB->OpenRecordset("SELECT * FROM Sec WHERE ID > 9 ORDER BY ID");
-    const QString prefix = name + "~";
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString text = Unscramble(rs->Fields()["A"].isNull() ? QString() : rs->Fields()["A"].toString(), 2) + "~";
-        if (!text.startsWith(prefix))
-            continue;
-        const QString rest = text.mid(prefix.size());
-        const int cut = rest.indexOf('~');
-        if (!PasswordMatches(rest.left(cut), password))
-            continue; // the same name may have another row; reading goes on
-        QString r = rest.mid(cut + 1);
-        if (r.endsWith('~'))
-            r.chop(1);
-        *rights = r;
-        // A good password kept in an older hash is stored again as a new one.
-        if (PasswordNeedsUpgrade(rest.left(cut))) {
-            rs->Edit();
-            rs->Fields()["A"] = vb::Variant(Scramble(JoinUserRecord({name, HashPassword(password), r}), 2));
-            rs->Update();
+    bool matched = false;
+    bool upgrade = false;
+    long id = 0;
+    QString stamp;
+    {
+        auto rs = gDB->OpenRecordset("SELECT * FROM Sec WHERE ID > 9 ORDER BY ID");
+        const QString prefix = name + "~";
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString text = Unscramble(rs->Fields()["A"].isNull() ? QString() : rs->Fields()["A"].toString(), 2) + "~";
+            if (!text.startsWith(prefix))
+                continue;
+            const QString rest = text.mid(prefix.size());
+            const int cut = rest.indexOf('~');
+            if (!PasswordMatches(rest.left(cut), password))
+                continue; // the same name may have another row; reading goes on
+            QString r = rest.mid(cut + 1);
+            if (r.endsWith('~'))
+                r.chop(1);
+            *rights = r;
+            upgrade = PasswordNeedsUpgrade(rest.left(cut));
+            id = long(rs->Fields()["ID"].toLong());
+            stamp = RowStamp(*rs);
+            matched = true;
+            break;
         }
-        return true;
     }
-    return false;
+    if (!matched)
+        return false;
+    // A good password kept in an older hash is stored again as a new one, over the row as read
+    // only: another station's save since stands.
+    if (upgrade)
+        UpgradeUserPassword(id, stamp, password);
+    return true;
 }
 
 } // namespace

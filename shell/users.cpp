@@ -2,9 +2,9 @@
 
 #include "core/globals.h"
 #include "core/passwords.h"
-#include "core/savelock.h"
 #include "core/scramble.h"
 #include "core/settings.h"
+#include "core/storedstamp.h"
 #include "core/text.h"
 #include "db/database.h"
 #include "db/transaction.h"
@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kMode = 2; // the user store scrambles in mode 2 only
 constexpr const char* kUserRows = "SELECT * FROM Sec WHERE ID > 9 ORDER BY ID";
+constexpr const char* kUserRow = "SELECT * FROM Sec WHERE ID = ?";
+
+std::function<void()> gUpgradeHook;
 
 db::Database& database()
 {
@@ -134,7 +137,10 @@ UserRecord ParseUserRecord(const QString& text)
     return r;
 }
 
-bool FindUser(const QString& loginName, UserRecord* record, long* id)
+namespace {
+
+// The first row of the name, as FindUser finds it; stamp: the row as read (core::RowStamp).
+bool findRow(const QString& loginName, UserRecord* record, long* id, QString* stamp)
 {
     auto rs = database().OpenRecordset(kUserRows);
     const QString prefix = loginName + "~";
@@ -145,12 +151,18 @@ bool FindUser(const QString& loginName, UserRecord* record, long* id)
                 *record = ParseUserRecord(text);
             if (id)
                 *id = long((*rs)["ID"].toLong());
+            if (stamp)
+                *stamp = RowStamp(*rs);
             return true;
         }
         rs->MoveNext();
     }
     return false;
 }
+
+} // namespace
+
+bool FindUser(const QString& loginName, UserRecord* record, long* id) { return findRow(loginName, record, id, nullptr); }
 
 QStringList UserNames()
 {
@@ -210,14 +222,41 @@ QString GetUserPassword(QString& loginName)
 bool CheckUserPassword(const QString& loginName, const QString& typed)
 {
     UserRecord r;
-    if (!FindUser(loginName.toUpper(), &r) || !PasswordMatches(r.password, typed))
+    long id = 0;
+    QString stamp;
+    if (!findRow(loginName.toUpper(), &r, &id, &stamp) || !PasswordMatches(r.password, typed))
         return false;
-    if (PasswordNeedsUpgrade(r.password)) {
-        r.password = HashPassword(typed);
-        writeRecord(r, true, false, false);
-    }
+    if (PasswordNeedsUpgrade(r.password))
+        UpgradeUserPassword(id, stamp, typed);
     return true;
 }
+
+bool UpgradeUserPassword(long id, const QString& stampAsRead, const QString& typed)
+{
+    // A copy: the hook may set another.
+    if (const std::function<void()> hook = gUpgradeHook)
+        hook();
+    // Made before the save lock is taken: the slow hash keeps no other station waiting.
+    const QString hash = HashPassword(typed);
+    const std::vector<vb::Variant> key{vb::Variant(int32_t(id))};
+    bool written = false;
+    // Only the password field changes; the rest of the row is written as it is stored then,
+    // which is as it was read, or nothing is written.
+    const ReadBack row{QStringLiteral("User"), stampAsRead, [&] { return StoredStamp(database(), {QString::fromLatin1(kUserRow)}, key); },
+                       [&] {
+                           auto rs = database().OpenRecordset(kUserRow, key);
+                           UserRecord r = ParseUserRecord(rowText(*rs));
+                           r.password = hash;
+                           rs->Edit();
+                           (*rs)["A"] = vb::Variant(Scramble(JoinUserRecord(r), kMode));
+                           rs->Update();
+                           written = true;
+                       }};
+    WriteUnlessChanged(database(), gStationID, {row});
+    return written;
+}
+
+void SetPasswordUpgradeHook(std::function<void()> hook) { gUpgradeHook = std::move(hook); }
 
 core::Notice UserInputRefusal(const QString& loginName, const QString& password)
 {
@@ -263,16 +302,41 @@ bool savesNothingOver(const UserStamp& row, const QString& password, const QStri
            });
 }
 
-// Whether two states of a row show alike at the positions shown.
-bool showsAlike(const UserStamp& a, const UserStamp& b, const QList<int>& shown)
+// What a screen shows of a row, as a stamp: whether there is one, its password field and what it
+// grants at the positions shown ("" for no row). The scrambled text and the letters of rights
+// not granted differ at every save, so they are no change.
+QString shownStamp(const UserStamp& row, const QList<int>& shown)
 {
-    if (a.found != b.found)
+    if (!row.found)
+        return QString();
+    QString stamp = QStringLiteral("~") + row.record.password + QStringLiteral("~");
+    for (int p : shown)
+        stamp += RightsGrant(row.record.rights, p) ? QLatin1Char('1') : QLatin1Char('0');
+    return stamp;
+}
+
+// The user's row as a screen read it, compared with what is stored when the write decides;
+// storedFound, when given, learns whether there was a row then.
+ReadBack readBack(const QString& loginName, const UserStamp& asRead, const QList<int>& shown, bool* storedFound = nullptr)
+{
+    return {QStringLiteral("User %1").arg(loginName), shownStamp(asRead, shown),
+            [loginName, shown, storedFound] {
+                const UserStamp stored = ReadUserStamp(loginName);
+                if (storedFound)
+                    *storedFound = stored.found;
+                return shownStamp(stored, shown);
+            },
+            [] {}};
+}
+
+// Deletes the first row of the name as stored now; false when there is none.
+bool deleteFirstRow(const QString& loginName)
+{
+    long id = 0;
+    if (!FindUser(loginName, nullptr, &id))
         return false;
-    if (!a.found)
-        return true;
-    return a.record.password == b.record.password && std::all_of(shown.begin(), shown.end(), [&](int p) {
-               return RightsGrant(a.record.rights, p) == RightsGrant(b.record.rights, p);
-           });
+    database().Execute("DELETE FROM Sec WHERE ID = ?", {vb::Variant(int32_t(id))});
+    return true;
 }
 
 } // namespace
@@ -282,40 +346,52 @@ UserWrite WriteUser(const QString& loginName, const QString& password, const QSt
 {
     if (const core::Notice refusal = UserInputRefusal(loginName, password); !refusal.empty())
         throw core::Refused(refusal);
-    core::SystemLockScope lock(database(), gStationID);
-    db::Transaction tx(database());
-    // What the row holds, decoded, against what the save would store: the scrambled text and the
-    // letters of rights not granted differ at every save, so they are no change.
-    const UserStamp stored = ReadUserStamp(loginName);
-    if (stored.found && asNew)
-        return UserWrite::NameTaken;
-    if (asShown && !asNew) {
-        // Nothing changed on screen: nothing is written, whatever is stored now.
-        if (savesNothingOver(*asShown, password, rights, shown))
-            return UserWrite::Unchanged;
-        // Another station's save since the row was shown is not written over.
-        if (!showsAlike(*asShown, stored, shown))
-            return UserWrite::ChangedElsewhere;
-    }
-    // A built-in account without its row is never stored without a password: it would log in
-    // with none, and with every right.
-    if (!stored.found && password.isEmpty() && IsBuiltInUser(loginName))
-        throw core::Refused({QStringLiteral("No Password Defined for %1 !").arg(loginName.trimmed().toUpper()), ui::vbExclamation,
-                             AppTitle() + QStringLiteral(": Save User Access Rights")});
-    if (savesNothingOver(stored, password, rights, shown))
+    // Nothing changed on screen: nothing is written, whatever is stored now.
+    if (asShown && !asNew && savesNothingOver(*asShown, password, rights, shown))
         return UserWrite::Unchanged;
-    writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
-    tx.Commit();
-    return UserWrite::Written;
+    // A new user was read as no row, so a row of the name now is another station's user; a row
+    // shown is not written over another station's save since.
+    std::vector<ReadBack> asRead;
+    if (asNew)
+        asRead.push_back(readBack(loginName, UserStamp{}, shown));
+    else if (asShown)
+        asRead.push_back(readBack(loginName, *asShown, shown));
+    UserWrite done = UserWrite::Written;
+    const QStringList stale = WriteUnlessChanged(database(), gStationID, asRead, [&] {
+        // What the row holds, decoded, against what the save would store.
+        const UserStamp stored = ReadUserStamp(loginName);
+        // A built-in account without its row is never stored without a password: it would log
+        // in with none, and with every right.
+        if (!stored.found && password.isEmpty() && IsBuiltInUser(loginName))
+            throw core::Refused({QStringLiteral("No Password Defined for %1 !").arg(loginName.trimmed().toUpper()),
+                                 ui::vbExclamation, AppTitle() + QStringLiteral(": Save User Access Rights")});
+        if (savesNothingOver(stored, password, rights, shown)) {
+            done = UserWrite::Unchanged;
+            return;
+        }
+        writeRecord({loginName, HashPassword(password), rights}, true, password.isEmpty(), true);
+    });
+    if (!stale.isEmpty())
+        return asNew ? UserWrite::NameTaken : UserWrite::ChangedElsewhere;
+    return done;
 }
 
 bool DeleteUserRow(const QString& loginName)
 {
-    long id = 0;
-    if (!FindUser(loginName, nullptr, &id))
-        return false;
-    database().Execute("DELETE FROM Sec WHERE ID = ?", {vb::Variant(int32_t(id))});
-    return true;
+    bool deleted = false;
+    WriteUnlessChanged(database(), gStationID, {}, [&] { deleted = deleteFirstRow(loginName); });
+    return deleted;
+}
+
+UserDelete DeleteShownUser(const QString& loginName, const UserStamp& asShown, const QList<int>& shown)
+{
+    bool storedFound = false;
+    bool deleted = false;
+    const QStringList stale = WriteUnlessChanged(database(), gStationID, {readBack(loginName, asShown, shown, &storedFound)},
+                                                 [&] { deleted = deleteFirstRow(loginName); });
+    if (!stale.isEmpty())
+        return asShown.found && !storedFound ? UserDelete::DeletedElsewhere : UserDelete::ChangedElsewhere;
+    return deleted ? UserDelete::Deleted : UserDelete::NoRow;
 }
 
 // ---- The built-in accounts ------------------------------------------------------------------
@@ -359,7 +435,9 @@ void UpgradeBuiltInPasswords()
         SetOpt("#", kBuiltInPwdsKey, Scramble(parts.join('~'), kMode));
 }
 
-bool CreateBuiltInUser(const QString& name)
+namespace {
+
+bool createBuiltIn(const QString& name)
 {
     if (!isBuiltIn(name) || FindUser(name))
         return false;
@@ -371,6 +449,19 @@ bool CreateBuiltInUser(const QString& name)
     return writeRecord({name, hash, RandomAlphabet() + RandomAlphabet()}, false, false, true);
 }
 
+} // namespace
+
+bool CreateBuiltInUser(const QString& name)
+{
+    if (!isBuiltIn(name))
+        return false;
+    // Made only while the company has no row of the name: one another station made since (and
+    // perhaps gave a password of its own) is left as it is, and two stations make one row.
+    bool created = false;
+    WriteUnlessChanged(database(), gStationID, {readBack(name, UserStamp{}, {})}, [&] { created = createBuiltIn(name); });
+    return created;
+}
+
 void EnsureBuiltInUsers()
 {
     // Stations starting at once on a new company: the look and the writes in one transaction,
@@ -379,8 +470,8 @@ void EnsureBuiltInUsers()
     db::Transaction tx(database());
     UpgradeBuiltInPasswords();
     if (CountUsers() == 0) {
-        CreateBuiltInUser("MANAGER");
-        CreateBuiltInUser("SYSTEM");
+        createBuiltIn("MANAGER");
+        createBuiltIn("SYSTEM");
         SetOpt("#Global", "SecType", "S0", false);
     }
     tx.Commit();

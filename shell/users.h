@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace shell {
 
@@ -65,8 +66,19 @@ QString MakeRightsString(int length, const QList<int>& granted);
 // hash, or "#" when there is no such row.
 QString GetUserPassword(QString& loginName);
 // Whether typed is the password of the user of that name (false when there is none). A good
-// password kept in an older hash is stored again as a new one.
+// password kept in an older hash is stored again as a new one (UpgradeUserPassword).
 bool CheckUserPassword(const QString& loginName, const QString& typed);
+
+// A good password read from the user row id, whose field needs an upgrade (PasswordNeedsUpgrade):
+// the row's password field is stored again as a new hash of typed, nothing else, under the save
+// lock and only while the row is stored as it was read (stampAsRead: core::RowStamp of that
+// read). A row another station has saved or deleted since is left as it is: the user was still
+// let in by the password checked against what was stored. True when written.
+bool UpgradeUserPassword(long id, const QString& stampAsRead, const QString& typed);
+// Called after the row is read and before the new hash is made and written, where another
+// station's save may land; tests stand in for that station here. An empty one (the program's)
+// does nothing.
+void SetPasswordUpgradeHook(std::function<void()> hook);
 
 // The checks of a user's name and password (both as they will be stored), in this order, each
 // refusing with a warning box titled "<title>: Save User Access Rights": an empty name "No Login
@@ -114,8 +126,19 @@ UserStamp ReadUserStamp(const QString& loginName);
 UserWrite WriteUser(const QString& loginName, const QString& password, const QString& rights, const QList<int>& shown,
                     bool asNew = false, const UserStamp* asShown = nullptr);
 
-// Deletes the first user row of the name; false when there is none.
+// Deletes the first user row of the name, as stored then; false when there is none. Under the
+// save lock, in one transaction.
 bool DeleteUserRow(const QString& loginName);
+
+// What the user form's Delete did.
+enum class UserDelete { Deleted, NoRow, DeletedElsewhere, ChangedElsewhere };
+
+// The user form's Delete of the user it shows: deletes the first row of the name only while it
+// shows as asShown at the positions shown (its password field, and what it grants there). A row
+// another station has changed or added since is left as it is (ChangedElsewhere); one it has
+// deleted since is DeletedElsewhere; NoRow when there was none, shown or stored. Decided and
+// written under the save lock, in one transaction, from what is stored then.
+UserDelete DeleteShownUser(const QString& loginName, const UserStamp& asShown, const QList<int>& shown);
 
 // ---- The built-in accounts ------------------------------------------------------------------
 // The settings key whose "#" row holds the built-in passwords (scrambled
@@ -131,7 +154,9 @@ void UpgradeBuiltInPasswords();
 // Creates the built-in account (MANAGER or SYSTEM) with its password hash from BuiltInPwds and 52
 // random upper-case letters as rights, when the company has no row of that name. The caller's
 // explicit choice: nothing else re-creates a deleted account. False when nothing was written
-// (the row exists, the name is not built-in, or the setting has no password for it).
+// (the row exists, the name is not built-in, or the setting has no password for it). Decided and
+// written under the save lock, in one transaction, from what is stored then: a row another
+// station made meanwhile is left as it is.
 bool CreateBuiltInUser(const QString& name);
 
 // Start-up: upgrades the built-in passwords' setting (UpgradeBuiltInPasswords); then, when the

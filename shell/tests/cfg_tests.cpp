@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/winapi.h"
 #include "core/loadsettings.h"
+#include "core/savelock.h"
 #include "core/storedstamp.h"
 #include "db/database.h"
 #include "db/quoting.h"
@@ -17,6 +18,7 @@
 #include "shell/frmMain.h"
 #include "shell/menus.h"
 #include "shell/users.h"
+#include "test_passwords.h"
 #include "testsupport/company_test.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
@@ -39,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -643,6 +646,86 @@ TEST_P(CfgDialogBoth, TickingSecurityAsksBeforeRecreatingADeletedBuiltInAccount)
     ctl<QCheckBox>(d, "chkSecurity")->click();
     ctl<QCheckBox>(d, "chkSecurity")->click();
     EXPECT_TRUE(modals->log().size() == 2) << modals->log().join("\n").toStdString();
+}
+
+// Two stations tick Security while SYSTEM is missing. While this station's question is up, the
+// other station makes SYSTEM with a password of its own: by its own tick and a User Access save,
+// or by a User Access save that holds the save lock as this station's Yes comes. The Yes here
+// makes no second SYSTEM and leaves theirs as it is: their password opens it, the default does not.
+TEST_P(CfgDialogBoth, TickingSecurityLeavesABuiltInUserAnotherStationMadeMeanwhile)
+{
+    UseTestPasswords();
+    EnsureBuiltInUsers();
+    SetOpt("#Global", "SecType", "S0");
+    QList<int> shown;
+    for (int p = 1; p <= RightsLength(); ++p)
+        shown << p;
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const QString self = gStationID;
+    const auto atStation2 = [&](const std::function<void()>& act) {
+        std::swap(gDB, station2);
+        gStationID = "STN2";
+        act();
+        std::swap(gDB, station2);
+        gStationID = self;
+    };
+    // Their User Access save of SYSTEM, shown there as asShown.
+    const auto theirSave = [&](const UserStamp& asShown) {
+        EXPECT_EQ(WriteUser("SYSTEM", "theirs2", MakeRightsString(shown.size(), {}), shown, false, &asShown), UserWrite::Written);
+    };
+    const auto tickSecurity = [](frmCfg& d) {
+        openTab(d, "Global");
+        testsupport::focusOn(ctl<QCheckBox>(d, "chkSecurity"));
+        testsupport::pressKey(Qt::Key_Space);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile; // while this station's question is up
+    };
+    const Case cases[] = {
+        {"their tick and User Access",
+         [&] {
+             atStation2([&] {
+                 frmCfg theirs;
+                 showActive(&theirs);
+                 ui::ScriptedModals boxes;
+                 boxes.expectMsg("SYSTEM does not exist", ui::vbYes, "Corvane: System Configuration");
+                 tickSecurity(theirs);
+                 EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+                 theirSave(ReadUserStamp("SYSTEM"));
+             });
+         }},
+        {"their User Access save holding the save lock",
+         [&] {
+             // Shown there without a row; the save has taken the lock.
+             SetSystemLock(*station2, "STN2");
+             QTimer::singleShot(0, [&] { atStation2([&] { theirSave(UserStamp{}); }); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (FindUser("SYSTEM"))
+            DeleteUserRow("SYSTEM");
+        frmCfg d;
+        showActive(&d);
+        modals->expectMsg("SYSTEM does not exist", ui::vbYes, "Corvane: System Configuration",
+                          ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
+        ui::ModalResponder scripted;
+        scripted = ui::SetModalResponder([&](const ui::ModalRequest& r) {
+            c.meanwhile();
+            return scripted(r);
+        });
+        tickSecurity(d);
+        ui::SetModalResponder(scripted);
+        QApplication::processEvents();
+        EXPECT_TRUE(modals->allConsumed()) << modals->report().toStdString();
+        EXPECT_EQ(UserNames().count("SYSTEM"), 1);
+        EXPECT_TRUE(CheckUserPassword("SYSTEM", "theirs2"));
+        EXPECT_FALSE(CheckUserPassword("SYSTEM", kTestSystemPwd));
+        EXPECT_EQ(value("SELECT iD FROM [LOCK]"), "");
+        d.cmdCancel_Click();
+    }
+    EndTestPasswords();
 }
 
 TEST_P(CfgDialogBoth, TftdTickShowsTheNextThoughtAtOnceButLoadingDoesNot)

@@ -16,6 +16,7 @@
 #include "shell/users.h"
 #include "test_passwords.h"
 #include "testsupport/company_test.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QAction>
@@ -36,6 +37,11 @@
 using namespace core;
 
 using namespace shell;
+
+using testsupport::focusOn;
+using testsupport::pressKey;
+using testsupport::showActive;
+using testsupport::typeKeys;
 
 namespace {
 
@@ -338,6 +344,128 @@ TEST_P(SecurityBoth, LoginStoresAnOlderPasswordHashAgainAsArgon2id)
     EXPECT_TRUE(r.password.startsWith("$argon2id$")) << r.password.toStdString();
     EXPECT_EQ(r.rights, "abC");
     ASSERT_TRUE(Login());
+}
+
+// A login reads a user's row whose password is kept in an older hash; before it stores the new
+// hash, another station saves that user there: User Access grants a right, sets a new password or
+// deletes the user, or the user's own login there stores the new hash first. The login still lets
+// the user in by the password it checked, and writes nothing: the row stays as the other station
+// left it. Through the Login dialog (CLERK) and the manager password prompt (SYSTEM's password).
+TEST_P(SecurityBoth, APasswordUpgradeNeverWritesOverAnotherStationsSave)
+{
+    const QString salt = "00112233aabbccdd";
+    const QString older = "$s$" + salt + "$" +
+                          QString::fromLatin1(QCryptographicHash::hash((salt + "old-pw").toUtf8(), QCryptographicHash::Sha256).toHex());
+    QList<int> shown;
+    for (int p = 1; p <= RightsLength(); ++p)
+        shown << p;
+    const auto grants = [&](const QString& name) {
+        UserRecord r;
+        if (!FindUser(name, &r))
+            return QList<int>{-1};
+        QList<int> granted;
+        for (int p : shown)
+            if (RightsGrant(r.rights, p))
+                granted << p;
+        return granted;
+    };
+    // What the other station does to the user, as its User Access save or its login does.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& user, const UserStamp& asShown)> there;
+        QList<int> grantsAfter; // {-1}: no row
+        const char* opens; // the password that opens after ("": none)
+        bool oldOpens;
+    };
+    const Case cases[] = {
+        {"a right granted there",
+         [&](const QString& user, const UserStamp& asShown) {
+             EXPECT_EQ(WriteUser(user, "", MakeRightsString(shown.size(), {3, 5}), shown, false, &asShown), UserWrite::Written);
+         },
+         {3, 5}, "old-pw", true},
+        {"a new password there",
+         [&](const QString& user, const UserStamp& asShown) {
+             EXPECT_EQ(WriteUser(user, "theirs2", MakeRightsString(shown.size(), {3}), shown, false, &asShown), UserWrite::Written);
+         },
+         {3}, "theirs2", false},
+        {"deleted there",
+         [&](const QString& user, const UserStamp& asShown) {
+             EXPECT_EQ(DeleteShownUser(user, asShown, shown), UserDelete::Deleted);
+         },
+         {-1}, "", false},
+        {"its login there first", [](const QString& user, const UserStamp&) { EXPECT_TRUE(CheckUserPassword(user, "old-pw")); },
+         {3}, "old-pw", true},
+    };
+    struct Way {
+        const char* name;
+        const char* user;
+        std::function<bool()> login; // true when let in
+    };
+    const Way ways[] = {
+        {"the Login dialog", "CLERK",
+         [] {
+             frmLogin f;
+             showActive(&f);
+             focusOn(f.txtLogin);
+             typeKeys("clerk");
+             pressKey(Qt::Key_Tab);
+             typeKeys("old-pw");
+             gLoggedIn = false;
+             pressKey(Qt::Key_Return);
+             return gLoggedIn && gUserRights == "abC";
+         }},
+        {"the manager password prompt", "SYSTEM",
+         [] {
+             ui::ScriptedModals prompt;
+             prompt.expectForm("frmPwd", [](QDialog* d) {
+                 showActive(d);
+                 focusOn(d->findChild<QLineEdit*>("txtPwd"));
+                 typeKeys("old-pw");
+                 pressKey(Qt::Key_Return);
+                 return 0;
+             });
+             const bool ok = CheckManagerPassword();
+             EXPECT_TRUE(prompt.ok() && prompt.allConsumed()) << prompt.report().toStdString();
+             return ok;
+         }},
+    };
+    addUser("CLERK", "placeholder", {3});
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            const QString user = way.user;
+            if (!FindUser(user))
+                addUser(user, "placeholder", {3});
+            long id = 0;
+            ASSERT_TRUE(FindUser(user, nullptr, &id));
+            gDB->Execute("UPDATE Sec SET A = ? WHERE ID = ?",
+                         {vb::Variant(Scramble(user + "~" + older + "~abC", 2)), vb::Variant(int32_t(id))});
+            // The other station's save lands after the login read the row, before it writes.
+            QStringList left;
+            SetPasswordUpgradeHook([&] {
+                SetPasswordUpgradeHook({});
+                std::swap(gDB, station2);
+                gStationID = "STN2";
+                const UserStamp asShown = ReadUserStamp(user);
+                c.there(user, asShown);
+                std::swap(gDB, station2);
+                gStationID = "STN1";
+                left = values("SELECT * FROM Sec ORDER BY ID");
+            });
+            ui::ScriptedModals none;
+            EXPECT_TRUE(way.login());
+            SetPasswordUpgradeHook({});
+            EXPECT_TRUE(none.ok()) << none.report().toStdString();
+            ASSERT_FALSE(left.isEmpty()) << "the login never came to store a new hash";
+            EXPECT_EQ(values("SELECT * FROM Sec ORDER BY ID"), left);
+            EXPECT_EQ(grants(user), c.grantsAfter);
+            if (*c.opens) {
+                EXPECT_TRUE(CheckUserPassword(user, c.opens));
+            }
+            EXPECT_EQ(CheckUserPassword(user, "old-pw"), c.oldOpens);
+        }
+    }
 }
 
 TEST_P(SecurityBoth, BuiltInAccountsGetEveryRightWhateverTheirStoredString)

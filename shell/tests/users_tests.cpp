@@ -1059,6 +1059,97 @@ TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
     }
 }
 
+// Two stations show ALICE; the other station saves or deletes her first, through its own form on
+// its own connection; then this station, shown before that, deletes her. Her row changed there (a
+// right unticked, a new password) is not deleted: the question, Enter keeps the screen as it is and
+// deletes nothing, Yes shows her as stored. Deleted there, the delete here is told so. Another user
+// saved there is no change to her, and she is deleted.
+TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverDeleted)
+{
+    const QList<int> lines = frmUsers().linePositions();
+    const QString deleteTitle = "Corvane: Delete User Access Rights";
+    const auto untickFirst = [&](frmUsers& theirs) {
+        toggleLine(theirs, 0);
+        pressKey(Qt::Key_S, Qt::AltModifier);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmUsers& theirs)> there; // on ALICE as shown there
+        int answer; // to the stale-save question here; 0: none
+        QString told; // the box that tells, else ""
+        QList<int> shownAfter; // the lines ticked here after
+        const char* boxAfter; // the name box after
+        QList<int> storedAfter; // ALICE's rights after ({-1}: no row)
+        const char* password; // that opens ALICE after ("": none)
+    };
+    const Case cases[] = {
+        {"a right unticked there, Enter", untickFirst, ui::vbNo, "", aliceLines, "ALICE", {lines[1]}, "alice1"},
+        {"a right unticked there, Yes", untickFirst, ui::vbYes, "", {lines[1]}, "ALICE", {lines[1]}, "alice1"},
+        {"a new password there, Enter",
+         [&](frmUsers& theirs) {
+             focusOn(theirs.txtPwd);
+             typeKeys("theirs2");
+             pressKey(Qt::Key_S, Qt::AltModifier);
+         },
+         ui::vbNo, "", aliceLines, "ALICE", aliceLines, "theirs2"},
+        {"deleted there",
+         [&](frmUsers&) {
+             ui::ScriptedModals boxes;
+             boxes.expectMsg("OK to Remove User: ALICE ?", ui::vbYes, deleteTitle);
+             pressKey(Qt::Key_D, Qt::AltModifier);
+             EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+         },
+         0, DeletedElsewhereMessage("User ALICE"), aliceLines, "", {-1}, ""},
+        {"another user saved there",
+         [&](frmUsers& theirs) {
+             pickFromList(theirs.cboLogName, theirs.cboLogName->findText("BOB"));
+             toggleLine(theirs, 5);
+             pressKey(Qt::Key_S, Qt::AltModifier);
+         },
+         0, "", aliceLines, "", {-1}, ""},
+    };
+    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
+    const auto atStation2 = [&](const std::function<void()>& act) {
+        std::swap(gDB, station2);
+        gStationID = "STN2";
+        act();
+        std::swap(gDB, station2);
+        gStationID = "STN1";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAlice();
+        std::unique_ptr<frmUsers> theirs;
+        atStation2([&] { theirs = withAlice(); });
+        auto f = withAlice();
+        atStation2([&] {
+            showActive(theirs.get());
+            c.there(*theirs);
+            theirs.reset();
+        });
+        showActive(f.get());
+        const QStringList before = stored();
+        ui::ScriptedModals boxes;
+        boxes.expectMsg("OK to Remove User: ALICE ?", ui::vbYes, deleteTitle);
+        if (c.answer)
+            boxes.expectMsg(ChangedElsewhereMessage(QStringLiteral("User ALICE")), c.answer, kUsersTitle,
+                            ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        if (!c.told.isEmpty())
+            boxes.expectMsg(c.told, ui::vbOK, deleteTitle, ui::vbExclamation);
+        pressKey(Qt::Key_D, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        if (c.answer || !c.told.isEmpty()) {
+            EXPECT_EQ(stored(), before);
+        }
+        EXPECT_EQ(f->tickedPositions(), c.shownAfter);
+        EXPECT_EQ(f->cboLogName->currentText(), c.boxAfter);
+        EXPECT_EQ(rightsOf("ALICE"), c.storedAfter);
+        if (*c.password) {
+            EXPECT_TRUE(CheckUserPassword("ALICE", c.password));
+        }
+    }
+}
+
 // A new user's name typed and passed by Tab, a line ticked, then a stored user's name entered and
 // the question answered as Enter answers it: the new user's name comes back with its tick, and
 // Save (a password typed) stores that user and leaves the stored one as it was.
