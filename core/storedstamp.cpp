@@ -104,6 +104,30 @@ QStringList WriteUnlessChanged(db::Database& d, const QString& station, const st
     return {};
 }
 
+RowWrite WriteRowUnlessChanged(db::Database& d, const QString& station, const QString& stampAsRead,
+                               const std::function<std::unique_ptr<db::Recordset>()>& read,
+                               const std::function<void(db::Recordset&)>& write, const std::function<void()>& then)
+{
+    std::unique_ptr<db::Recordset> rs;
+    bool gone = false;
+    const ReadBack row{QString(), stampAsRead,
+                       [&] {
+                           rs = read();
+                           gone = rs->Eof();
+                           // No stamp read is this one: a row gone refuses the save even where
+                           // none was read.
+                           return gone ? QStringLiteral("-") : RowStamp(*rs);
+                       },
+                       [&] {
+                           rs->Edit();
+                           write(*rs);
+                           rs->Update();
+                       }};
+    if (WriteUnlessChanged(d, station, {row}, then).isEmpty())
+        return RowWrite::Written;
+    return gone ? RowWrite::Gone : RowWrite::Changed;
+}
+
 QString ChangedElsewhereInListMessage(const QStringList& what)
 {
     return QStringLiteral("Changed by another station since the list was loaded, so left as stored: ") + what.join(QStringLiteral(", ")) +

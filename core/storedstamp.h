@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -60,6 +61,20 @@ struct ReadBack {
 // what is stored then.
 QStringList WriteUnlessChanged(db::Database& d, const QString& station, const std::vector<ReadBack>& changed,
                                const std::function<void()>& then = {});
+
+// What the save of one stored row came to: written; refused because another station changed the
+// row since it was read; or because no row is stored there now (deleted meanwhile).
+enum class RowWrite { Written,
+                      Changed,
+                      Gone };
+
+// WriteUnlessChanged for one stored row a form shows: read() opens the row as stored then,
+// write() writes the form's values into it, then() what goes with it; stampAsRead is the row's
+// RowStamp as the form read it ("" when it read none). A row gone is never written, whatever
+// was read.
+RowWrite WriteRowUnlessChanged(db::Database& d, const QString& station, const QString& stampAsRead,
+                               const std::function<std::unique_ptr<db::Recordset>()>& read,
+                               const std::function<void(db::Recordset&)>& write, const std::function<void()>& then = {});
 
 // The same refusal for a save of many rows from a list: the rows another station changed since
 // the list was loaded were left as stored, the rest written; what names each ("Ticket 12").

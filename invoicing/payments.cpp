@@ -119,18 +119,14 @@ std::vector<int32_t> MarkInvoicesPaid(db::Database& database, const std::vector<
     std::vector<int32_t> paidElsewhere;
     if (numbers.empty())
         return paidElsewhere;
-    core::SetSystemLock(database, station);
-    struct Unlock {
-        db::Database& d;
-        const QString& s;
-        ~Unlock() { core::ClearSystemLock(d, s); }
-    } unlock{database, station};
-
+    core::SystemLockScope lock(database, station);
     const db::BusyWork work(database.Name(), QStringLiteral("the payment marking on station %1").arg(station));
     db::Transaction t(database);
     for (const int32_t number : numbers) {
         // An invoice another station marked paid since it was listed keeps its own marks: its
-        // paid date, and the amounts its orders were paid.
+        // paid date, and the amounts its orders were paid. Not core::WriteUnlessChanged: the list
+        // is saved invoice by invoice, the others still marked, and only a marking counts as a
+        // change, since nothing read is written back (every figure is taken as stored now).
         if (database.Value(QStringLiteral("SELECT Paid FROM Inv_Hdr WHERE InvoiceNumber = ?"), {vb::Variant(number)}, vb::Variant(false))
                 .toBool()) {
             paidElsewhere.push_back(number);

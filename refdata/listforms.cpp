@@ -4,7 +4,6 @@
 #include "core/formhelpers.h"
 #include "core/globals.h"
 #include "core/recordonscreen.h"
-#include "core/savelock.h"
 #include "core/storedstamp.h"
 #include "core/ticketbox.h"
 #include "db/db.h"
@@ -40,30 +39,6 @@ namespace {
 QString rowName(const QString& kind, const QString& key)
 {
     return kind.left(1).toUpper() + kind.mid(1) + QLatin1Char(' ') + key;
-}
-
-enum class RowWrite { Written, Gone, Stale };
-
-// Writes the row read() opens with write(), then what depends on it with then(), all in one
-// transaction under the save lock, unless another station deleted the row or changed it since it
-// was stamped: then nothing is written. Decided from what is stored then.
-RowWrite WriteUnlessStale(db::Database& d, const QString& stamp, const std::function<std::unique_ptr<db::Recordset>()>& read,
-                          const std::function<void(db::Recordset&)>& write, const std::function<void()>& then = {})
-{
-    SystemLockScope lock(d, gStationID);
-    db::Transaction tx(d);
-    auto rs = read();
-    if (rs->Eof())
-        return RowWrite::Gone;
-    if (RowStamp(*rs) != stamp)
-        return RowWrite::Stale;
-    rs->Edit();
-    write(*rs);
-    rs->Update();
-    if (then)
-        then();
-    tx.Commit();
-    return RowWrite::Written;
 }
 
 } // namespace
@@ -339,8 +314,8 @@ bool ListForm::save()
         // The row written is the one whose line was copied into the fields, whatever line the
         // user has clicked since; a row unchanged is not written at all. Whether another station
         // changed it since is decided under the save lock, from what is stored then.
-        const RowWrite done = WriteUnlessStale(
-            m_db, m_stamp, [&] { return m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))}); },
+        const RowWrite done = WriteRowUnlessChanged(
+            m_db, gStationID, m_stamp, [&] { return m_db.OpenRecordset(byKey, {vb::Variant(KeyOf(m_modLine))}); },
             [&](db::Recordset& rs) { m_fields->Write(rs); }, [&] { afterChange(); });
         // Another station deleted it: nothing is written, and the typing stays on screen.
         if (done == RowWrite::Gone) {
@@ -348,7 +323,7 @@ bool ListForm::save()
                        AppTitle() + QStringLiteral(": ") + subject());
             return false;
         }
-        if (done == RowWrite::Stale) {
+        if (done == RowWrite::Changed) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), m_modLine->text(0))))) {
                 QTreeWidgetItem* shown = m_modLine;
@@ -659,12 +634,13 @@ bool NumberRefForm::saveRow()
     if (m_shown->Changed()) {
         // Another station's change since the row was read is never written over: decided under
         // the save lock, from what is stored then.
-        const RowWrite done = WriteUnlessStale(m_db, m_stamp, [&] { return row(n); }, [&](db::Recordset& rs) { m_fields->Write(rs); });
+        const RowWrite done = WriteRowUnlessChanged(
+            m_db, gStationID, m_stamp, [&] { return row(n); }, [&](db::Recordset& rs) { m_fields->Write(rs); });
         if (done == RowWrite::Gone) {
             ui::MsgBox(deleted, ui::vbExclamation, title);
             return false;
         }
-        if (done == RowWrite::Stale) {
+        if (done == RowWrite::Changed) {
             // Nothing was written: the typing stays unless the user takes the row as stored.
             if (m_shown->TakeStored(ChangedElsewhereMessage(rowName(kind(), shown)))) {
                 auto stored = row(n);

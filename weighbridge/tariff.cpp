@@ -110,36 +110,45 @@ std::vector<TariffRef> TariffRefs(db::Database& d)
 
 TariffSave SaveTariff(db::Database& d, const QString& station, const Tariff& t)
 {
-    core::SystemLockScope lock(d, station);
-    db::Transaction tx(d);
+    const QString byId = QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?");
+    const auto write = [&](db::Recordset& rs) {
+        // Each text as much of it as its column holds.
+        Tariff stored = t;
+        for (const core::RecordColumn<Tariff>& c : TariffColumns())
+            if (const auto* text = std::get_if<QString Tariff::*>(&c.field)) {
+                const int size = rs[QString::fromLatin1(c.column)].Size();
+                if (size > 0)
+                    (stored.**text).truncate(size);
+            }
+        core::WriteRecord(rs, stored, TariffColumns());
+        for (int b = 0; b < 3; ++b)
+            core::WriteRecord(rs, t.bands[size_t(b)], TariffBandColumns(b));
+    };
+    if (t.id == 0) {
+        core::SystemLockScope lock(d, station);
+        db::Transaction tx(d);
+        auto rs = d.OpenRecordset(byId, {t.id});
+        rs->AddNew();
+        write(*rs);
+        rs->Update();
+        rs->SetBookmark(rs->LastModified());
+        const int32_t id = int32_t((*rs)["ID"].toLong());
+        rs.reset();
+        tx.Commit();
+        return {TariffSaved::Saved, id};
+    }
     // Neither another station's change since the tariff was read, nor a tariff it deleted, is
     // written over or brought back here: the form asks first.
-    auto rs = d.OpenRecordset(QStringLiteral("SELECT * FROM TippChrg WHERE ID = ?"), {t.id});
-    if (t.id != 0 && rs->Eof())
+    switch (core::WriteRowUnlessChanged(
+        d, station, t.stamp, [&] { return d.OpenRecordset(byId, {t.id}); }, write)) {
+    case core::RowWrite::Gone:
         return {TariffSaved::Gone};
-    if (t.id != 0 && core::RowStamp(*rs) != t.stamp)
+    case core::RowWrite::Changed:
         return {TariffSaved::Changed, t.id};
-    if (rs->Eof())
-        rs->AddNew();
-    else
-        rs->Edit();
-    // Each text as much of it as its column holds.
-    Tariff stored = t;
-    for (const core::RecordColumn<Tariff>& c : TariffColumns())
-        if (const auto* text = std::get_if<QString Tariff::*>(&c.field)) {
-            const int size = (*rs)[QString::fromLatin1(c.column)].Size();
-            if (size > 0)
-                (stored.**text).truncate(size);
-        }
-    core::WriteRecord(*rs, stored, TariffColumns());
-    for (int b = 0; b < 3; ++b)
-        core::WriteRecord(*rs, t.bands[size_t(b)], TariffBandColumns(b));
-    rs->Update();
-    rs->SetBookmark(rs->LastModified());
-    const int32_t id = int32_t((*rs)["ID"].toLong());
-    rs.reset();
-    tx.Commit();
-    return {TariffSaved::Saved, id};
+    case core::RowWrite::Written:
+        break;
+    }
+    return {TariffSaved::Saved, t.id};
 }
 
 double BandCharge(const TariffBand& band, int32_t nettWeight)
