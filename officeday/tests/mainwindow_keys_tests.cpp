@@ -1,8 +1,8 @@
 // The forms as the office has them, child windows of the real main window, driven by the keys
 // the user presses there: the form's own controls take their mnemonics from the menu bar (one
 // with the letter acts at the first press, two sharing it only take the focus in turn), a menu
-// opening over a typed key box asks nothing, and one Esc at a question is one answer, held down
-// or not.
+// opening over a typed key box asks nothing, and one Esc, or Alt and a letter, at a question is
+// one answer, held down or not.
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
