@@ -36,7 +36,7 @@ ulong nextKeyTime()
 
 // A key event as the window system delivers it where the focus is: a press goes by the shortcuts
 // first, as QTest sends it.
-void sendTimed(QEvent::Type type, Qt::Key key, ulong time, bool repeat)
+void sendTimed(QEvent::Type type, Qt::Key key, ulong time, bool repeat, Qt::KeyboardModifiers modifiers)
 {
     QWidget* w = QApplication::focusWidget();
     if (!w)
@@ -45,32 +45,65 @@ void sendTimed(QEvent::Type type, Qt::Key key, ulong time, bool repeat)
         return;
     const char ascii = QTest::keyToAscii(key);
     const QString text = ascii ? QString(QChar::fromLatin1(ascii)) : QString();
-    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, time, key, Qt::NoModifier, text, repeat))
+    if (type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, time, key, modifiers, text, repeat))
         return;
-    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    QKeyEvent e(type, key, modifiers, text, repeat);
     e.setTimestamp(time);
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
     QApplication::processEvents();
 }
 
+// The window the keys go to now.
+QPointer<QWidget> keysWindow()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->window() : QApplication::activeWindow();
+}
+
+// A button's shortcut presses it the way a click shows it: down for a moment, then clicked.
+void waitForButtonsUp(const QPointer<QWidget>& window)
+{
+    const auto down = [&] {
+        if (!window)
+            return false;
+        const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !down(); }, 2000)) << "a button stayed down";
+}
+
 } // namespace
 
-void holdKey(Qt::Key key, int repeats, Repeats form)
+void holdKey(Qt::Key key, int repeats, Repeats form, Qt::KeyboardModifiers modifiers)
 {
+    const QPointer<QWidget> window = keysWindow();
     for (int i = 0; i < repeats; ++i) {
         const ulong time = nextKeyTime();
         if (form != Repeats::MarkedPresses)
-            sendTimed(QEvent::KeyRelease, key, time, form == Repeats::MarkedPairs);
-        sendTimed(QEvent::KeyPress, key, time, form != Repeats::UnmarkedPairs);
+            sendTimed(QEvent::KeyRelease, key, time, form == Repeats::MarkedPairs, modifiers);
+        sendTimed(QEvent::KeyPress, key, time, form != Repeats::UnmarkedPairs, modifiers);
     }
-    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false);
+    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false, modifiers);
+    waitForButtonsUp(window);
 }
 
-void pressKeyTimed(Qt::Key key)
+void pressKeyTimed(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    sendTimed(QEvent::KeyPress, key, nextKeyTime(), false);
-    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false);
+    const QPointer<QWidget> window = keysWindow();
+    sendTimed(QEvent::KeyPress, key, nextKeyTime(), false, modifiers);
+    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false, modifiers);
+    waitForButtonsUp(window);
+}
+
+void keyDownTimed(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    sendTimed(QEvent::KeyPress, key, nextKeyTime(), false, modifiers);
+}
+
+void keyUpTimed(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    sendTimed(QEvent::KeyRelease, key, nextKeyTime(), false, modifiers);
 }
 
 void showActive(QWidget* form)
@@ -131,19 +164,10 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QWidget* w = focused();
     if (!w)
         return;
-    QPointer<QWidget> window = w->window();
+    const QPointer<QWidget> window = w->window();
     QTest::keyClick(w, key, modifiers);
     QApplication::processEvents();
-    // A button's shortcut presses it the way a click shows it: down for a moment, then clicked.
-    if (window) {
-        const auto down = [&] {
-            if (!window)
-                return false;
-            const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
-            return std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton* b) { return b->isDown(); });
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !down(); }, 2000)) << "a button stayed down";
-    }
+    waitForButtonsUp(window);
 }
 
 void pickFromList(QComboBox* combo, int index)

@@ -29,10 +29,15 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // at one time, unmarked (X11 when Qt reads the press too late to pair them).
 enum class Repeats { MarkedPairs, MarkedPresses, UnmarkedPairs };
 // A key whose press went elsewhere (a box took it) held down for that many repeats and let go:
-// each event sent where the focus is then, spontaneous and timed, as the window system sends it.
-void holdKey(Qt::Key key, int repeats, Repeats form);
+// each event sent where the focus is then, spontaneous and timed, as the window system sends it,
+// with the modifiers held with it (Alt and a letter).
+void holdKey(Qt::Key key, int repeats, Repeats form, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A key pressed and released where the focus is, at times of its own as a user's key has.
-void pressKeyTimed(Qt::Key key);
+void pressKeyTimed(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key only pressed, or only let go, where the focus is, at a time of its own (Alt held around a
+// letter; a key pressed at a box that goes with it). The press waits for no button it presses.
+void keyDownTimed(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void keyUpTimed(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The combo's list opened, the entry of that index made current and chosen with Enter.
 void pickFromList(QComboBox* combo, int index);
 // A mouse click on a line of a list.

@@ -1,8 +1,8 @@
 // The forms as the office has them, child windows of the real main window, driven by the keys
 // the user presses there: the form's own controls take their mnemonics from the menu bar (one
 // with the letter acts at the first press, two sharing it only take the focus in turn), a menu
-// opening over a typed key box asks nothing, and one Esc at a question is one answer, held down
-// or not.
+// opening over a typed key box asks nothing, and one Esc, or Alt and a letter, at a question is
+// one answer, held down or not.
 #include "core/globals.h"
 #include "core/loadsettings.h"
 #include "core/subsystems.h"
@@ -19,6 +19,7 @@
 #include "testsupport/backends.h"
 #include "testsupport/company_test.h"
 #include "testsupport/user.h"
+#include "ui/boxkeys.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
 #include "weighbridge/install.h"
@@ -36,10 +37,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,6 +54,17 @@ using namespace testsupport;
 namespace {
 
 const QString kTyped = QStringLiteral("01632 960777");
+const QString kContact = QStringLiteral("Bob Typed");
+
+// The moment a box takes no key set for a test's lifetime.
+struct BoxKeyGrace {
+    explicit BoxKeyGrace(int grace) : ms(grace), previous(ui::SetBoxKeyGrace(grace)) {}
+    ~BoxKeyGrace() { ui::SetBoxKeyGrace(previous); }
+    BoxKeyGrace(const BoxKeyGrace&) = delete;
+    BoxKeyGrace& operator=(const BoxKeyGrace&) = delete;
+    const int ms;
+    const int previous;
+};
 
 class MainWindowKeys : public CompanyTest {
 protected:
@@ -149,6 +163,16 @@ protected:
         EXPECT_TRUE(none.ok()) << none.report().toStdString();
         return f;
     }
+    // A form whose typing Esc would discard: a contact typed on it, which keeps the focus.
+    QWidget* contactTyped(QWidget* f)
+    {
+        if (!f)
+            return nullptr;
+        ui::ScriptedModals none;
+        retype(txt(f, "txtBContactName"), kContact);
+        EXPECT_TRUE(none.ok()) << none.report().toStdString();
+        return f;
+    }
     // Every child window closed, its typing not saved.
     void closeChildren()
     {
@@ -163,6 +187,31 @@ protected:
     {
         QWidget* focus = QApplication::focusWidget();
         return focus ? focus->objectName() : QStringLiteral("(none)");
+    }
+    // What a form shows: the text of each of its boxes, and where the focus is.
+    static QStringList shows(QWidget* f)
+    {
+        QStringList all;
+        for (const QLineEdit* e : f->findChildren<QLineEdit*>())
+            all << (e->objectName().isEmpty() ? e->parentWidget()->objectName() : e->objectName()) + QLatin1Char('=') + e->text();
+        all << QStringLiteral("focus=") + focusName();
+        return all;
+    }
+    // Every window of the program but the main window closed, and every child window, whatever
+    // they ask answered No.
+    void closeEverything()
+    {
+        const ui::ModalResponder before = ui::SetModalResponder([](const ui::ModalRequest&) {
+            ui::ModalAnswer no;
+            no.button = ui::vbNo;
+            return no;
+        });
+        w->mdiArea()->closeAllSubWindows();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w.get() && top->isVisible() && top->objectName().startsWith(QLatin1String("frm")))
+                delete top;
+        QApplication::processEvents();
+        ui::SetModalResponder(before);
     }
     QString storedTel(const QString& ref) { return scalar("SELECT BTel FROM Customers WHERE CuRef = ?", {ref}).toString(); }
     // The popup menu open now, closed by Esc as the user closes it.
@@ -509,6 +558,102 @@ TEST_P(MainWindowKeysBoth, EscHeldAtAQuestionIsOneAnswerHoweverItsRepeatsCome)
             if (f && f->isWindow())
                 delete f.data();
             QApplication::processEvents();
+        }
+    }
+}
+
+// Alt and a letter at a question shown as the real box, as Qt delivers it (the letter is the
+// mnemonic of the box's button, so its shortcut answers and no key press comes), then held on: the
+// question is answered once, and the letter's repeats, however the window system sends them, type
+// nothing and press no button of the form until it is let go, nor does its release or Alt's. A
+// single tap answers once too. Alt and the letter pressed afresh then act as ever: the letter is
+// typed into the box with the focus, or the form's button with it is pressed.
+TEST_P(MainWindowKeysBoth, AltAndALetterHeldAtAQuestionIsOneAnswerHoweverItsRepeatsCome)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> typedOver; // the form typed over, the focus where the key that asks goes
+        Qt::Key asks; // pressed there, it asks
+        QString asked;
+        Qt::Key letter; // pressed with Alt at the question
+        const char* box; // what this box shows tells the answer
+        QString answered;
+        QString afreshAsks; // the box Alt and the letter pressed afresh bring; none: what the form shows changes
+    };
+    const QString notFound = QStringLiteral("Sales Order NOT found!");
+    const QString jones = QStringLiteral("Discard them and load customer JONESR ?"), clear = QStringLiteral("Discard them and clear the form ?"),
+                  newOrder = QStringLiteral("Discard them and start a new order ?"), tare = QStringLiteral("Discard them and load tare weight 2 ?");
+    const auto freeText = [this] { return contactTyped(open("mnuModules_FreeText")); };
+    const auto order = [this] { return contactTyped(orderWithCustomerTyped()); };
+    const auto customers = [this] { return customersTypedOver(); };
+    const Case cases[] = {
+        {"Customers, Yes", customers, Qt::Key_Tab, jones, Qt::Key_Y, "txtBContact", QStringLiteral("Robert Jones"), {}},
+        {"Customers, No", customers, Qt::Key_Tab, jones, Qt::Key_N, "txtBTel", kTyped, {}},
+        {"Free-Text Orders, Yes", freeText, Qt::Key_Escape, clear, Qt::Key_Y, "txtBContactName", QString(), {}},
+        {"Free-Text Orders, No", freeText, Qt::Key_Escape, clear, Qt::Key_N, "txtBContactName", kContact, notFound},
+        {"Sales Order Entry, Yes", order, Qt::Key_Escape, newOrder, Qt::Key_Y, "txtBContactName", QString(), {}},
+        {"Sales Order Entry, No", order, Qt::Key_Escape, newOrder, Qt::Key_N, "txtBContactName", kContact, notFound},
+        {"Tare Weights, No", [this] { return tareWeightsTypedOver(); }, Qt::Key_Tab, tare, Qt::Key_N, "txtDesc", kTyped, {}},
+    };
+    enum class Way { Tapped, MarkedPairs, UnmarkedPairs };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::Tapped, "tapped"},
+        {Way::MarkedPairs, "held, marked repeats"},
+        {Way::UnmarkedPairs, "held, a release and a press at one time"},
+    };
+    // The keys come after the box's moment however it is set: it is made short only to save time.
+    const BoxKeyGrace grace(100);
+    for (const Case& c : cases) {
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", " + wayName);
+            QPointer<QWidget> f = c.typedOver();
+            ASSERT_TRUE(f);
+            QStringList answered;
+            {
+                ui::ScriptedModals modals;
+                modals.expectMsgShown(c.asked);
+                // From the box's own time (once it is up), so a late start only makes the keys later;
+                // never after this round.
+                bool pressed = false;
+                QObject round;
+                QTimer::singleShot(0, &round, [&] {
+                    QTimer::singleShot(grace.ms + 150, &round, [&] {
+                        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                        QWidget* focus = QApplication::focusWidget();
+                        if (!box || !focus || !box->isAncestorOf(focus))
+                            return;
+                        keyDownTimed(Qt::Key_Alt, Qt::AltModifier);
+                        keyDownTimed(c.letter, Qt::AltModifier);
+                        pressed = true;
+                    });
+                });
+                pressKey(c.asks);
+                ASSERT_TRUE(pressed) << "no question had the focus";
+                ASSERT_TRUE(f && f->isVisible());
+                EXPECT_EQ(txt(f, c.box)->text(), c.answered);
+                answered = shows(f);
+                if (way == Way::Tapped)
+                    keyUpTimed(c.letter, Qt::AltModifier);
+                else
+                    holdKey(c.letter, 5, way == Way::MarkedPairs ? Repeats::MarkedPairs : Repeats::UnmarkedPairs, Qt::AltModifier);
+                keyUpTimed(Qt::Key_Alt);
+                EXPECT_TRUE(modals.ok() && modals.allConsumed()) << modals.report().toStdString();
+            }
+            ASSERT_TRUE(f && f->isVisible());
+            EXPECT_EQ(shows(f), answered);
+            {
+                ui::ScriptedModals afresh;
+                if (!c.afreshAsks.isEmpty())
+                    afresh.expectMsg(c.afreshAsks);
+                keyDownTimed(Qt::Key_Alt, Qt::AltModifier);
+                pressKeyTimed(c.letter, Qt::AltModifier);
+                keyUpTimed(Qt::Key_Alt);
+                EXPECT_TRUE(afresh.ok() && afresh.allConsumed()) << afresh.report().toStdString();
+            }
+            if (c.afreshAsks.isEmpty()) {
+                EXPECT_NE(f ? shows(f) : QStringList(), answered) << "Alt and the letter pressed afresh did nothing";
+            }
+            closeEverything();
         }
     }
 }

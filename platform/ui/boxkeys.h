@@ -7,9 +7,10 @@ namespace ui {
 
 inline constexpr int kBoxKeyGraceMs = 500;
 
-// The key (a Qt::Key) whose press answered a box: its release, and the repeats of it held down,
-// are the box's too, and reach no window until it is let go. The real boxes say so themselves;
-// a responder that stands for a box answered by a key says it too.
+// The key (a Qt::Key) whose press answered a box, as a key or as a button's shortcut (Alt and its
+// letter): its release, and the repeats of it held down, are the box's too, and reach no window
+// until it is let go. The real boxes say so themselves; a responder that stands for a box answered
+// by a key says it too.
 void HoldUntilReleased(int key);
 
 // How long the boxes shown from now on take no key: kBoxKeyGraceMs unless set. Tests lengthen it so

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcutEvent>
 #include <cstdio>
 
 namespace ui {
@@ -100,11 +101,13 @@ bool isRepeat(const QKeyEvent* press, quint64 releasedAt)
     return press->isAutoRepeat() || (press->timestamp() != 0 && press->timestamp() == releasedAt);
 }
 
-// The keys that answered a box, until they are let go: their release and their repeats belong to
-// the box, and never reach the window the box leaves behind, where a form acting on Esc or Enter
-// (closing or clearing itself, or asking) would take the one key for two answers. A release
-// followed by a repeat press was no letting go: that press is dropped with the rest. A press that
-// is no repeat lets the key go and acts as ever.
+// The keys that answered a box, until they are let go, whether it took them as keys or as the
+// shortcut of a button (Alt and its letter): their release and their repeats belong to the box,
+// and never reach the window the box leaves behind, where a form acting on Esc or Enter (closing
+// or clearing itself, or asking) would take the one key for two answers, and a held Alt and letter
+// would type the letter over and over or press the form's button with it. A release followed by a
+// repeat press was no letting go: that press is dropped with the rest, its shortcut override
+// claimed so that no shortcut fires. A press that is no repeat lets the key go and acts as ever.
 class HeldKeys : public QObject {
 public:
     // The key is down.
@@ -127,9 +130,9 @@ protected:
             *held = {!key->isAutoRepeat(), key->timestamp()};
         } else if (!isRepeat(key, held->released ? held->releasedAt : 0)) {
             // Pressed afresh (after its release, or after a release that went to another program):
-            // the key is the user's again. Its shortcut override goes on to its press.
-            if (type == QEvent::KeyPress)
-                letGo(key->key());
+            // the key is the user's again, from its shortcut override on, for the press may go to a
+            // shortcut and never come as a key.
+            letGo(key->key());
             return false;
         } else if (type == QEvent::KeyPress) {
             *held = {};
@@ -202,8 +205,14 @@ protected:
         if (!w || !m_box || (w != m_box && !m_box->isAncestorOf(w)))
             return false;
         const bool early = m_shown.elapsed() < m_graceMs;
-        if (type == QEvent::Shortcut)
+        if (type == QEvent::Shortcut) {
+            // Alt and a button's letter comes as its shortcut and never as a key press: the key
+            // answered the box all the same.
+            const QKeySequence& sequence = static_cast<QShortcutEvent*>(event)->key();
+            if (!early && sequence.count() == 1)
+                m_pressed.insert(sequence[0].key());
             return early;
+        }
         auto* key = static_cast<QKeyEvent*>(event);
         bool drop = false;
         if (type == QEvent::KeyRelease) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace ui {
 
@@ -88,6 +89,13 @@ ScriptedModals& ScriptedModals::expectMsgEscHeld(const QString& text, const QStr
     return add(std::move(s));
 }
 
+ScriptedModals& ScriptedModals::expectMsgShown(const QString& text, const QString& title)
+{
+    Step s{ModalKind::MessageBox, text, title, -1, {}, {}};
+    s.shown = true;
+    return add(std::move(s));
+}
+
 ScriptedModals& ScriptedModals::expectInput(const QString& text, const QString& answer)
 {
     Step s{ModalKind::InputBox, text, {}, -1, {}, {}};
@@ -167,6 +175,15 @@ ModalAnswer ScriptedModals::respond(const ModalRequest& req)
     ModalAnswer a = step.answer;
     if (req.kind == ModalKind::Form)
         a.formResult = step.drive ? step.drive(req.dialog) : QDialog::Rejected;
+    if (step.shown) {
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        const ModalResponder self = SetModalResponder({});
+        a.button = MsgBox(req.prompt, req.buttons, req.title);
+        SetModalResponder(self);
+        // The window it came up over is the active one again, as the window manager makes it.
+        if (active && !QApplication::activeWindow())
+            QApplication::setActiveWindow(active);
+    }
     if (step.key) {
         // The box took the key's press; the key is let go afterwards, where the focus is (a key
         // held on is let go by the test).

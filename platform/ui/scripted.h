@@ -39,6 +39,9 @@ public:
     // The same, the key held down as the box goes: what it sends next (its repeats, its release)
     // the test sends itself.
     ScriptedModals& expectMsgEscHeld(const QString& text, const QString& title = QString());
+    // A message box whose prompt contains text, shown as the real box, which the test answers with
+    // the keys it sends once the box is up (its other boxes meanwhile are real ones too).
+    ScriptedModals& expectMsgShown(const QString& text, const QString& title = QString());
     // An input box whose prompt contains text, answered with answer (typed and OK).
     ScriptedModals& expectInput(const QString& text, const QString& answer);
     ScriptedModals& expectInputCancel(const QString& text);
@@ -69,6 +72,7 @@ private:
         FormDriver drive;
         int key = 0; // a message box answered by this key (Qt::Key): its cancel answer
         bool held = false; // the key is not let go when the box has gone
+        bool shown = false; // the real box is shown
     };
     ModalAnswer respond(const ModalRequest& req);
     ScriptedModals& add(Step step);

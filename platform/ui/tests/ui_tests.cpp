@@ -45,11 +45,11 @@ struct TimedKey {
     ulong time;
     bool repeat;
 };
-void sendTimed(QWidget* w, int key, const QString& text, const TimedKey& k)
+void sendTimed(QWidget* w, int key, const QString& text, const TimedKey& k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    if (k.type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, k.time, key, Qt::NoModifier, text, k.repeat))
+    if (k.type == QEvent::KeyPress && qt_sendShortcutOverrideEvent(w, k.time, key, modifiers, text, k.repeat))
         return;
-    QKeyEvent e(k.type, key, Qt::NoModifier, text, k.repeat);
+    QKeyEvent e(k.type, key, modifiers, text, k.repeat);
     e.setTimestamp(k.time);
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
@@ -584,4 +584,98 @@ TEST_F(UiTest, ARealBoxTakesNoRepeatOfAKeyHeldAsItCameUpWhateverTheirForm)
             EXPECT_EQ(answer, k.answer);
         }
     }
+}
+
+// Alt and a letter that answered a real box through its button's mnemonic (a shortcut: the box
+// gets no key press), then held on, with Alt or with Alt let go first: the letter's repeats and
+// release and Alt's release reach no window, so nothing is typed in the field and the window's
+// button with that letter is not pressed, in whatever form the repeats come. Pressed afresh, and
+// held, the letter acts as ever at the press and at each repeat.
+TEST_F(UiTest, AnAltAndLetterThatAnsweredARealBoxAsItsShortcutReachesNothingUntilItIsLetGo)
+{
+    ASSERT_FALSE(HasModalResponder());
+    struct Key {
+        int key;
+        QString text;
+        int answer;
+    };
+    const Key keys[] = {{Qt::Key_Y, QStringLiteral("y"), vbYes}, {Qt::Key_N, QStringLiteral("n"), vbNo}};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* newButton = new QPushButton(QStringLiteral("&New"), &window);
+    layout->addWidget(field);
+    layout->addWidget(newButton);
+    int pressed = 0;
+    QObject::connect(newButton, &QPushButton::clicked, [&pressed] { ++pressed; });
+    window.show();
+    KeysSeen seen;
+    field->installEventFilter(&seen);
+    const auto buttonUp = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !newButton->isDown(); }, 2000)); };
+    // The keys come after the box's moment however it is set: it is made short only to save time.
+    const int grace = SetBoxKeyGrace(100);
+    for (const Key& k : keys) {
+        for (const Repeats form : {Repeats::MarkedPairs, Repeats::MarkedPresses, Repeats::UnmarkedPairs}) {
+            for (const bool altFirst : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("key %1, %2%3").arg(k.key).arg(nameOf(form)).arg(altFirst ? ", Alt let go first" : "").toStdString());
+                QApplication::setActiveWindow(&window);
+                field->setFocus();
+                field->clear();
+                pressed = 0;
+                QStringList boxKeys;
+                // From the box's own time (once it is up), so a late start only makes the keys later;
+                // never after this round.
+                QObject round;
+                QTimer::singleShot(0, &round, [&] {
+                    QTimer::singleShot(100 + 150, &round, [&] {
+                        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                        ASSERT_NE(box, nullptr);
+                        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                        KeysSeen atBox;
+                        target->installEventFilter(&atBox);
+                        sendTimed(target, Qt::Key_Alt, QString(), {QEvent::KeyPress, nextTime(), false}, Qt::AltModifier);
+                        sendTimed(target, k.key, k.text, {QEvent::KeyPress, nextTime(), false}, Qt::AltModifier);
+                        target->removeEventFilter(&atBox);
+                        boxKeys = atBox.keys;
+                    });
+                });
+                seen.keys.clear();
+                EXPECT_EQ(MsgBox("Discard them and load customer JONESR ?", vbYesNo + vbQuestion + vbDefaultButton2), k.answer);
+                // Answered by the button's shortcut: the letter came as no key press.
+                EXPECT_EQ(boxKeys, QStringList{QStringLiteral("press %1").arg(Qt::Key_Alt)});
+                // The window it came up over is the active one again, as the window manager makes it.
+                QApplication::setActiveWindow(&window);
+                ASSERT_TRUE(field->hasFocus());
+                if (altFirst)
+                    sendTimed(field, Qt::Key_Alt, QString(), {QEvent::KeyRelease, nextTime(), false});
+                for (const TimedKey& e : held(form, false))
+                    sendTimed(field, k.key, k.text, e, altFirst ? Qt::NoModifier : Qt::AltModifier);
+                if (!altFirst)
+                    sendTimed(field, Qt::Key_Alt, QString(), {QEvent::KeyRelease, nextTime(), false});
+                buttonUp();
+                EXPECT_EQ(seen.keys, QStringList());
+                EXPECT_EQ(field->text(), QString());
+                EXPECT_EQ(pressed, 0);
+
+                // Afresh: Alt, then the letter pressed and held for two repeats, each of which acts.
+                sendTimed(field, Qt::Key_Alt, QString(), {QEvent::KeyPress, nextTime(), false}, Qt::AltModifier);
+                sendTimed(field, k.key, k.text, {QEvent::KeyPress, nextTime(), false}, Qt::AltModifier);
+                for (int i = 0; i < 2; ++i) {
+                    buttonUp();
+                    sendTimed(field, k.key, k.text, {QEvent::KeyPress, nextTime(), true}, Qt::AltModifier);
+                }
+                buttonUp();
+                sendTimed(field, k.key, k.text, {QEvent::KeyRelease, nextTime(), false}, Qt::AltModifier);
+                sendTimed(field, Qt::Key_Alt, QString(), {QEvent::KeyRelease, nextTime(), false});
+                if (k.key == Qt::Key_N) {
+                    EXPECT_EQ(pressed, 3);
+                    EXPECT_EQ(field->text(), QString());
+                } else {
+                    EXPECT_EQ(pressed, 0);
+                    EXPECT_EQ(field->text(), QStringLiteral("yyy"));
+                }
+            }
+        }
+    }
+    SetBoxKeyGrace(grace);
 }
