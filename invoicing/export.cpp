@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "db/db.h"
+#include "invoicing/invoice.h"
 #include "vb/vb.h"
 
 #include <QSaveFile>
@@ -32,15 +33,6 @@ struct Invoice {
     bool exported = false;
     std::vector<Item> items;
 };
-
-// A whole invoice number typed into a range box; nothing when the text is not one.
-std::optional<int64_t> RangeNumber(const QString& text)
-{
-    const auto n = db::ParseWholeNumber(text);
-    if (!n || *n < 0 || *n > INT32_MAX)
-        return std::nullopt;
-    return n;
-}
 
 QString LogDate(const QString& stored)
 {
@@ -141,24 +133,24 @@ ExportResult ExportInvoices(db::Database& database, const ExportRequest& request
     QString rangeText = vb::FormatDate(request.now, QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" Inv: ")
         + request.from + QStringLiteral(" - ") + request.to;
 
-    // The range: whole numbers only. In New ONLY mode an empty box leaves that side open.
-    const QString from = request.from.trimmed();
-    const QString to = request.to.trimmed();
-    if (!request.newOnly && (from.isEmpty() || to.isEmpty())) {
+    // The range: whole numbers only, read as a ticket box is ("1,234" is 1234; a no-break space
+    // is no blank). In New ONLY mode an empty box leaves that side open.
+    const auto blank = [](const QString& text) { return text.trimmed().isEmpty() && !core::HasLookAlikeCharacters(text); };
+    if (!request.newOnly && (blank(request.from) || blank(request.to))) {
         result.outcome = ExportResult::BadRange;
         result.message = QStringLiteral("No Invoice Range Specified. Please enter a range of invoices to re-export.");
         return result;
     }
     std::vector<vb::Variant> params;
     QStringList where;
-    for (const auto& [text, cond] : {std::pair{from, QStringLiteral("InvoiceNumber >= ?")},
-                                     std::pair{to, QStringLiteral("InvoiceNumber <= ?")}}) {
-        if (text.isEmpty())
+    for (const auto& [text, cond] : {std::pair{request.from, QStringLiteral("InvoiceNumber >= ?")},
+                                     std::pair{request.to, QStringLiteral("InvoiceNumber <= ?")}}) {
+        if (blank(text))
             continue;
-        const auto n = RangeNumber(text);
+        const std::optional<int32_t> n = InvoiceRangeBound(text);
         if (!n) {
             result.outcome = ExportResult::BadRange;
-            result.message = QStringLiteral("%1 is not an invoice number !").arg(text);
+            result.message = NotAnInvoiceNumber(text);
             return result;
         }
         where << cond;

@@ -6,12 +6,13 @@
 #include "core/formhelpers.h"
 #include "core/formkit.h"
 #include "core/globals.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "invoicing/frmInvLUp.h"
 #include "shell/frmMain.h"
 #include "ui/guard.h"
+#include "ui/modal.h"
 #include "ui/ui.h"
-#include "vb/vb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <cmath>
+#include <optional>
 
 using namespace core;
 
@@ -36,7 +37,8 @@ namespace {
 
 const QString kSubject = QStringLiteral("Recreate an Invoice");
 
-int32_t NumberIn(const QString& text) { return int32_t(std::nearbyint(vb::Val(text))); }
+// What the notice line says while the number box holds text that names no invoice.
+QString NotAnInvoiceNumber() { return NotAWholeNumber(QStringLiteral("Invoice Number")); }
 
 } // namespace
 
@@ -106,17 +108,25 @@ frmInvRebuild::frmInvRebuild(QWidget* owner) : RunForm(owner, QStringLiteral("fr
 
 void frmInvRebuild::LoadInvoiceToRebuild()
 {
-    const int32_t n = NumberIn(txtInvNo->text());
+    // Read as a ticket box is: "1,234" is invoice 1234, and "7x", "7.4" or "7 OR 1=1" name no
+    // invoice at all, not invoice 7.
+    const std::optional<int32_t> n = WholeTicketNumber(txtInvNo->text());
     cmdRun->setEnabled(false);
     cboRef->setEditText(QString());
     txtInvDt->clear();
     txtCustName->clear();
     txtCustName->setToolTip(QString());
     m_loaded = LoadedInvoice();
-    if (n <= 0)
+    // Told on the notice line while it stands: a box at each key would stop the typing, and "1,"
+    // on the way to "1,234" is no mistake yet.
+    if (!n)
+        txtDisp->setText(NotAnInvoiceNumber());
+    else if (txtDisp->text() == NotAnInvoiceNumber())
+        txtDisp->clear();
+    if (!n || *n == 0)
         return;
     ui::WaitCursor wait;
-    const auto found = FindInvoiceToRebuild(*gDB, n);
+    const auto found = FindInvoiceToRebuild(*gDB, *n);
     if (!found)
         return;
     cmdRun->setEnabled(true);
@@ -138,11 +148,18 @@ void frmInvRebuild::cmdInvLU_Click()
 
 void frmInvRebuild::cmdRun_Click()
 {
-    // A date that cannot be one is refused before anything runs.
+    // Text that names no invoice rebuilds none, and a date that cannot be one is refused, before
+    // anything runs.
+    const std::optional<int32_t> n = WholeTicketNumber(txtInvNo->text());
+    if (!n) {
+        ui::MsgBox(NotAnInvoiceNumber(), ui::vbExclamation, kSubject);
+        txtInvNo->setFocus();
+        return;
+    }
     if (!DatesAreDates({{txtFrom, "From:"}, {txtTo, "To:"}, {txtInvDt, "Inv Date:"}}))
         return;
     RebuildParams p;
-    p.number = NumberIn(txtInvNo->text());
+    p.number = *n;
     p.from = txtFrom->text();
     p.to = txtTo->text();
     p.invoiceDate = txtInvDt->text();

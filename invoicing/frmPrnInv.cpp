@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "db/db.h"
+#include "invoicing/invoice.h"
 #include "invoicing/runform.h"
 #include "refdata/totals.h"
 #include "report/report.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +37,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace core;
 
@@ -268,10 +271,18 @@ bool frmPrnInv::eventFilter(QObject* watched, QEvent* e)
 {
     return ui::HandleEvent(this, e, [&] {
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && e->type() == QEvent::FocusIn)
+        if (box && e->type() == QEvent::FocusIn) {
             m_focusText = box->text();
-        else if (box && e->type() == QEvent::FocusOut && box->text() != m_focusText)
+        } else if (box && e->type() == QEvent::FocusOut && box->text() != m_focusText) {
             LoadPrnInvList();
+            // Told when the box is left for another control; not when a box or another window
+            // took the focus (Print's own refusal among them).
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            const bool toAnotherWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                || reason == Qt::MenuBarFocusReason;
+            if (!toAnotherWindow && !InvoiceRangeBound(box->text()))
+                ui::MsgBox(NotAnInvoiceNumber(box->text()), ui::vbExclamation, kSubject);
+        }
         return QDialog::eventFilter(watched, e);
     });
 }
@@ -324,11 +335,21 @@ PrintChoice frmPrnInv::printChoice() const
 
 void frmPrnInv::LoadPrnInvList()
 {
+    // An empty box or "0" leaves its side of the range open. A box whose text names no invoice
+    // lists nothing, rather than the range its leading number gives ("12a" from 12) or an open
+    // one ("abc").
+    const std::optional<int32_t> from = InvoiceRangeBound(txtInvFrom->text());
+    const std::optional<int32_t> to = InvoiceRangeBound(txtInvTo->text());
+    if (!from || !to) {
+        m_fill->clear();
+        m_selected = 0;
+        lvw->setToolTip(kNoneSelected);
+        return;
+    }
     std::unique_ptr<core::RowListing<PrintListRow>> listing;
     {
         ui::WaitCursor wait;
-        // A box that does not start with a number leaves its side of the range open.
-        listing = InvoicesToPrint(*gDB, printChoice(), vb::Val(txtInvFrom->text()), vb::Val(txtInvTo->text()));
+        listing = InvoicesToPrint(*gDB, printChoice(), *from, *to);
     }
     // New account invoices come ticked. The first rows at once, the rest while the window answers,
     // the ticks counted as they come.
@@ -412,6 +433,14 @@ void frmPrnInv::cmdRun_Click()
 
 void frmPrnInv::printTicked()
 {
+    // The list is of the range the boxes name: text that names none prints nothing.
+    for (QLineEdit* box : {txtInvFrom, txtInvTo}) {
+        if (!InvoiceRangeBound(box->text())) {
+            ui::MsgBox(NotAnInvoiceNumber(box->text()), ui::vbExclamation, kSubject);
+            box->setFocus();
+            return;
+        }
+    }
     // The run is for the whole list: the invoices not yet listed are listed (and ticked) first.
     if (m_fill->listing()) {
         ui::WaitCursor wait;

@@ -1,6 +1,7 @@
 #include "invoicing/invoice.h"
 
 #include "core/text.h"
+#include "core/ticketbox.h"
 #include "db/db.h"
 #include "vb/vb.h"
 
@@ -294,6 +295,28 @@ std::unique_ptr<core::RowListing<InvoiceHeadline>> InvoicesNewestFirst(db::Datab
 std::vector<InvoiceHeadline> ListInvoicesNewestFirst(db::Database& database)
 {
     return InvoicesNewestFirst(database)->next();
+}
+
+std::optional<int32_t> InvoiceRangeBound(const QString& text)
+{
+    if (const std::optional<int32_t> n = core::WholeTicketNumber(text))
+        return n;
+    // The range boxes hold "0" when there is no invoice to bound them by.
+    if (!core::HasLookAlikeCharacters(text) && text.trimmed() == QLatin1String("0"))
+        return 0;
+    return std::nullopt;
+}
+
+QString NotAnInvoiceNumber(const QString& typed)
+{
+    const auto plainBlank = [](QChar c) { return c.unicode() < 0x80 && c.isSpace(); };
+    qsizetype from = 0;
+    qsizetype to = typed.size();
+    while (from < to && plainBlank(typed.at(from)))
+        ++from;
+    while (to > from && plainBlank(typed.at(to - 1)))
+        --to;
+    return QStringLiteral("%1 is not an invoice number !").arg(typed.mid(from, to - from));
 }
 
 } // namespace invoicing

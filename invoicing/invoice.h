@@ -123,6 +123,14 @@ int32_t NextInvoiceNumber(db::Database& database);
 // The highest invoice number on file, 0 when there is none.
 int32_t HighestInvoiceNumber(db::Database& database);
 
+// An invoice number typed as one end of a range (Print and Export Invoices), read as a ticket box
+// is (core::WholeTicketNumber): "1,234" is 1234; 0 for an empty box or "0", which bound nothing;
+// nothing for any other text ("7x", "7 OR 1=1", "1e3", "1,2"), which names no invoice.
+std::optional<int32_t> InvoiceRangeBound(const QString& text);
+// What a range box whose text names no invoice is told: "<text> is not an invoice number !", the
+// text trimmed of plain blanks only (a no-break space at its end is what is wrong with it).
+QString NotAnInvoiceNumber(const QString& typed);
+
 // Every invoice header, newest first, as the invoice look-up lists it (Null as "").
 struct InvoiceHeadline {
     QString number;

@@ -736,11 +736,21 @@ QString dropScratch(schema::ServerSession& server, const QString& name, const QS
     return why;
 }
 
+// What to tell of a leftover the server would not let a run drop (another role's, one someone is
+// still in): the README says how to remove it by hand and what to do about each refusal.
+QString leftoverNotDropped(const QString& name, const QString& why)
+{
+    return QStringLiteral("The backup check's scratch database %1 on the server, left by an earlier run, could not be "
+                          "dropped (%2). The README, under Backups, tells how an administrator removes a leftover "
+                          "scratch database by hand, and what to do when the server refuses the drop.")
+        .arg(name, why.simplified());
+}
+
 // The company's scratch databases left by runs that are gone: each carrying the mark whose lock
 // this session takes is dropped (whatever still hangs on to it is the dead run's), each whose
 // lock a live run holds is kept, and a database without the mark is never touched. own is this
-// run's, never swept.
-void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const QString& own)
+// run's, never swept. Each one the server would not let go is added to notDropped.
+void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const QString& own, QStringList& notDropped)
 {
     const QString prefix = BackupCheckPrefix(uri);
     const QString company = schema::ServerDatabaseName(uri);
@@ -759,8 +769,10 @@ void dropCheckLeftovers(const QString& uri, schema::ServerSession& lock, const Q
             continue;
         }
         const QString why = dropScratch(*server, name, company);
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
             qWarning("Backup: cannot drop the check database %s left by an earlier run: %s", qPrintable(name), qPrintable(why));
+            notDropped << leftoverNotDropped(name, why);
+        }
         releaseCheckLock(lock, name);
     }
 }
@@ -781,7 +793,7 @@ QString BackupCheckDatabase(const QString& uri)
     return schema::WithServerDatabase(uri, BackupCheckPrefix(uri) + random);
 }
 
-BackupCheckScratch::BackupCheckScratch(const QString& uri) : m_company(schema::ServerDatabaseName(uri))
+BackupCheckScratch::BackupCheckScratch(const QString& uri, QStringList* leftoversKept) : m_company(schema::ServerDatabaseName(uri))
 {
     // Advisory locks belong to the database the session is on: every run takes them on the
     // company's.
@@ -797,7 +809,10 @@ BackupCheckScratch::BackupCheckScratch(const QString& uri) : m_company(schema::S
         throw db::DbError(QStringLiteral("No name is free for the backup check's scratch database"));
     if (const QString problem = db::DatabaseNameProblem(name); !problem.isEmpty())
         throw db::DbError(problem);
-    dropCheckLeftovers(uri, *m_lock, name);
+    QStringList notDropped;
+    dropCheckLeftovers(uri, *m_lock, name, notDropped);
+    if (leftoversKept)
+        *leftoversKept << notDropped;
     auto server = maintenanceSession(uri, QStringLiteral("to make the backup check's database %1").arg(name));
     // As the company's own database is made (schema::CreateServerDatabase).
     server->Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
@@ -871,24 +886,27 @@ QString checkServerDump(const QString& uri, const QString& dumpFile, int dumpFd,
                         const std::vector<std::pair<QString, long long>>& counts, QString* leftBehind)
 {
     std::optional<BackupCheckScratch> scratch;
-    // The scratch database goes however the check ends; one that stays is said.
+    // The scratch database goes however the check ends; one that stays is said, as is each
+    // leftover of an earlier run that the server would not let go.
     struct DropAtEnd {
         std::optional<BackupCheckScratch>& scratch;
         QString* leftBehind;
+        QStringList told;
         ~DropAtEnd()
         {
-            if (!scratch)
-                return;
-            const QString why = scratch->Drop();
-            if (!why.isEmpty()) {
-                qWarning("Backup: %s", qPrintable(why));
-                if (leftBehind)
-                    *leftBehind = why;
+            if (scratch) {
+                const QString why = scratch->Drop();
+                if (!why.isEmpty()) {
+                    qWarning("Backup: %s", qPrintable(why));
+                    told << why;
+                }
             }
+            if (leftBehind)
+                *leftBehind = told.join(QLatin1Char('\n'));
         }
-    } dropAtEnd{scratch, leftBehind};
+    } dropAtEnd{scratch, leftBehind, {}};
     try {
-        scratch.emplace(uri);
+        scratch.emplace(uri, &dropAtEnd.told);
         QStringList arguments{QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"),
                               QStringLiteral("--no-privileges"), QStringLiteral("--no-password"),
                               QStringLiteral("--dbname=") + scratch->uri()};

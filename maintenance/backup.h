@@ -160,7 +160,8 @@ QString SnapshotFile(const QString& file, const QString& snapshot);
 // (pg_restore) into a scratch database of the run's own beside it (BackupCheckScratch) and
 // comparing every table's count. Both programs get an argument list and the server name, never a
 // password (libpq finds it). Returns "" or what went wrong. leftBehind, when given, gets what to
-// tell of a scratch database the run could not drop ("" when none stays).
+// tell of a scratch database the run could not drop, its own or an earlier run's leftover, a line
+// each ("" when none stays).
 QString DumpServerDatabase(const QString& uri, const QString& dumpFile, QString* leftBehind = nullptr);
 // The same into a file the caller made and holds open, empty: pg_dump writes it and pg_restore
 // reads it through the descriptor alone, so whatever bears its name, or its folder's, meanwhile
@@ -202,7 +203,9 @@ QString BackupCheckMark(const QString& scratchName, const QString& companyName);
 // bounded. DbError when it cannot be made or marked.
 class BackupCheckScratch {
 public:
-    explicit BackupCheckScratch(const QString& uri);
+    // leftoversKept, when given, gets what to tell of each leftover of a run that is gone which
+    // the server would not let this one drop (another role's, one someone is still in).
+    explicit BackupCheckScratch(const QString& uri, QStringList* leftoversKept = nullptr);
     ~BackupCheckScratch();
     BackupCheckScratch(const BackupCheckScratch&) = delete;
     BackupCheckScratch& operator=(const BackupCheckScratch&) = delete;

@@ -475,6 +475,9 @@ core::Notice runUpdate(UpdateLog& updateLog)
     }
     // Kept for as long as the run: no field goes unless the dump it checked is in place.
     std::optional<UnfinishedDump> dump;
+    // A check database the dump's check made or found and could not drop: the log and the box
+    // name it, the update going on (it is none of the company's data).
+    QStringList checkLeft;
     auto stop = [&](const QString& problem) {
         return std::runtime_error(QStringLiteral("Cannot copy %1 to %2: no field has been changed. %3")
                                       .arg(targetPath, copy, problem)
@@ -489,7 +492,9 @@ core::Notice runUpdate(UpdateLog& updateLog)
         if (problem.isEmpty())
             problem = DumpServerDatabaseInto(targetPath, dump->fd(), &left);
         if (!left.isEmpty())
-            line(stamp() + QLatin1Char(' ') + left);
+            checkLeft = left.split(QLatin1Char('\n'));
+        for (const QString& l : checkLeft)
+            line(stamp() + QLatin1Char(' ') + l);
         if (problem.isEmpty())
             problem = dump->PutInPlace();
         if (problem.isEmpty())
@@ -572,12 +577,14 @@ core::Notice runUpdate(UpdateLog& updateLog)
     if (!copy.isEmpty())
         line(stamp() + QStringLiteral(" Fields holding data were deleted; the database as it was is in ") + copy);
     saveLog();
-    QString told;
+    QStringList tell;
     if (!kept.isEmpty())
-        told = QStringLiteral("The data folder holds what looks like the unfinished dump of an update, which this "
-                              "update has left as it is:\n%1\nRemove it yourself once sure that no update is "
-                              "writing it.")
-                   .arg(kept.join(QLatin1Char('\n')));
+        tell << QStringLiteral("The data folder holds what looks like the unfinished dump of an update, which this "
+                               "update has left as it is:\n%1\nRemove it yourself once sure that no update is "
+                               "writing it.")
+                    .arg(kept.join(QLatin1Char('\n')));
+    tell << checkLeft;
+    const QString told = tell.join(QStringLiteral("\n\n"));
     if (!deletedData)
         return told.isEmpty() ? core::Notice{} : core::Notice{told, ui::vbExclamation | ui::vbOKOnly, kTitle};
     QString text = QStringLiteral("Fields that held data have been deleted from %1.\n\nA copy of the database as it "

@@ -23,8 +23,9 @@ QString JetTypeText(const db::Field& f);
 
 // The caller has closed gDB. The changes are made in one transaction. What the command tells:
 // a company or update database not found (nothing changed), where the copy kept before fields
-// holding data were deleted is, and an unfinished dump of a server company it left as it is; else
-// nothing.
+// holding data were deleted is, an unfinished dump of a server company it left as it is, and a
+// check database on the server that its dump's check could not drop (an earlier run's leftover
+// among them), which db_update.log names too; else nothing.
 core::Notice UpdateCompanyDatabase();
 // The command (commands.cpp): the update, then its notice told.
 void UpdateDatabase();

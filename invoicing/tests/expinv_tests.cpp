@@ -5,9 +5,12 @@
 #include "invoicing/frmExpInv.h"
 #include "out_fixture.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
+#include "testsupport/user.h"
 #include "ui/scripted.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +112,9 @@ TEST_P(ExportTestBoth, RefusesRangesThatAreNotInvoiceNumbers)
         {"1a", "104", true, ExportResult::BadRange, "1a is not an invoice number !"},
         {"101", "104 OR 1=1", false, ExportResult::BadRange, "104 OR 1=1 is not an invoice number !"},
         {"101'", "104", true, ExportResult::BadRange, "101' is not an invoice number !"},
+        {"+101", "104", true, ExportResult::BadRange, "+101 is not an invoice number !"},
+        {"101", "1,04", true, ExportResult::BadRange, "1,04 is not an invoice number !"},
+        {"101\u00a0", "104", true, ExportResult::BadRange, "101\u00a0 is not an invoice number !"},
         {"104", "101", false, ExportResult::NoInvoices, ""},
     };
     writeBytes(file, "earlier\r\n");
@@ -119,10 +125,11 @@ TEST_P(ExportTestBoth, RefusesRangesThatAreNotInvoiceNumbers)
         EXPECT_EQ(r.message, c.message);
         EXPECT_TRUE(r.log.isEmpty());
     }
-    // New ONLY with an empty box leaves that side open.
+    // New ONLY with an empty box leaves that side open; thousands are written with their commas.
     EXPECT_EQ(bytes(file), "earlier\r\n");
     EXPECT_EQ(marked("Exported"), QList<int>{103});
     EXPECT_EQ(run("", "101", true).invoices, 1);
+    EXPECT_EQ(run(" 102 ", "1,000", true).invoices, 2);
 }
 
 TEST_P(ExportTestBoth, ACancelledRunMarksNothingAndKeepsTheEarlierFile)
@@ -412,6 +419,38 @@ TEST_P(ExportFormBoth, RefusesAnEmptyFileNameAndABadRange)
     f.close();
     EXPECT_FALSE(QFile::exists(co->folder() + "ExpInv.Log"));
     EXPECT_EQ(core::GetOpt("#Global", "ExportFile"), file);
+}
+
+// The range boxes name invoices as a ticket box names a ticket: a whole number, "1,000" being
+// 1000. Typed text that names no invoice is refused by Export, which writes and marks nothing: a
+// no-break space after "101" and "+101" were taken for 101, and "1,000" was refused.
+TEST_P(ExportFormBoth, ARangeBoxNamesInvoicesByAWholeNumberOnly)
+{
+    core::SetOpt("#Global", "ExportFile", file);
+    invoicing::frmExpInv f;
+    testsupport::showActive(&f);
+    f.optPrnNEW->click();
+    QStringList refused = {"101x", "1e2", "101 OR 1=1", "10.1", "1,01", "+101", "-101", "&H65"};
+    for (const auto& l : testsupport::LookAlikes())
+        refused << l.make("101");
+    for (const QString& typed : refused) {
+        SCOPED_TRACE(typed.toStdString());
+        testsupport::retype(f.txtInvFrom, typed);
+        testsupport::retype(f.txtInvTo, "104");
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(typed + " is not an invoice number !", ui::vbOK, "Corvane", ui::vbInformation);
+        testsupport::clickOn(f.cmdRun);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(marked("Exported"), QList<int>{103});
+    }
+    ui::ScriptedModals quiet;
+    testsupport::retype(f.txtInvFrom, " 101 ");
+    testsupport::retype(f.txtInvTo, "1,000");
+    testsupport::clickOn(f.cmdRun);
+    EXPECT_TRUE(quiet.ok() && quiet.allConsumed()) << quiet.report().toStdString();
+    EXPECT_EQ(f.lblStatus->text(), "Exported: 3 Invoices");
+    EXPECT_EQ(marked("Exported"), (QList<int>{101, 102, 103, 104}));
 }
 
 TEST_P(ExportFormBoth, ZapDeletesTheLogOnlyWhenAgreed)

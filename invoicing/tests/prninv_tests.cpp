@@ -13,6 +13,7 @@
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/printers.h"
 #include "testsupport/user.h"
 
@@ -121,9 +122,9 @@ TEST_P(PrintTestBoth, ListsNewAccountInvoicesTicked)
     EXPECT_EQ(f.txtInvFrom->text(), "120");
     f.chkNonAcc->click();
 
-    // The From box: a leading number bounds the list; no number leaves it open.
+    // The From box: a number bounds the list; an empty box or "0" leaves it open.
     f.optPrnReprint->click();
-    const std::pair<const char*, int> froms[] = {{"124x", 2}, {"abc", 4}, {"0", 4}, {"", 4}, {"121", 3}};
+    const std::pair<const char*, int> froms[] = {{"124", 2}, {"0", 4}, {"", 4}, {"121", 3}};
     f.txtInvTo->setText("126");
     for (const auto& [from, rows] : froms) {
         testsupport::enter(f.txtInvFrom);
@@ -143,6 +144,74 @@ TEST_P(PrintTestBoth, ListsNewAccountInvoicesTicked)
     EXPECT_FALSE(f.cmdDel->isEnabled());
     f.ssT->setCurrentIndex(1);
     EXPECT_TRUE(f.cmdDel->isEnabled());
+}
+
+// A range box names invoices as a ticket box names a ticket: a whole number, "1,000" being 1000,
+// or nothing ("" or "0") for an open side. Text that names no invoice lists nothing and is told
+// when the box is left, and Print refuses it, printing nothing, also when pressed straight from
+// the box. The leading number bounded the list: "124x" listed from 124, "1e2" from 1, "1,000"
+// up to 1, and "abc" had no bound at all.
+TEST_P(PrintTestBoth, ARangeBoxNamesInvoicesByAWholeNumberOnly)
+{
+    invoicing::frmPrnInv f;
+    testsupport::showActive(&f);
+    const QString log = f.txtLog->toPlainText();
+    const QList<int> printed = marked("Printed");
+    const auto told = [](const QString& typed) { return typed + " is not an invoice number !"; };
+    {
+        SCOPED_TRACE("Print straight from the To box");
+        ASSERT_EQ(f.selectedCount(), 3);
+        testsupport::retype(f.txtInvTo, "124x");
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(told("124x"), ui::vbOK, "Print Invoices", ui::vbExclamation);
+        testsupport::pressKey(Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(marked("Printed"), printed);
+        EXPECT_EQ(f.txtLog->toPlainText(), log);
+        EXPECT_TRUE(f.txtInvTo->hasFocus());
+    }
+
+    testsupport::retype(f.txtInvTo, "126");
+    testsupport::pressKey(Qt::Key_Tab);
+    f.optPrnReprint->click();
+    ASSERT_EQ(f.lvw->rowCount(), 4);
+    struct Case {
+        QLineEdit* box;
+        QString typed;
+        int rows; // listed; -1 for text naming no invoice
+    };
+    std::vector<Case> cases = {
+        {f.txtInvTo, "1,000", 4},        {f.txtInvTo, " 126 ", 4},    {f.txtInvFrom, "121", 3},    {f.txtInvFrom, "0", 4},
+        {f.txtInvFrom, "", 4},           {f.txtInvFrom, "124x", -1},  {f.txtInvFrom, "abc", -1},   {f.txtInvFrom, "1e2", -1},
+        {f.txtInvFrom, "121 OR 1=1", -1}, {f.txtInvFrom, "12.1", -1}, {f.txtInvFrom, "1,21", -1},  {f.txtInvFrom, "-121", -1},
+        {f.txtInvTo, "1,0", -1},         {f.txtInvTo, "126;", -1},
+    };
+    for (const auto& l : testsupport::LookAlikes())
+        cases.push_back({f.txtInvFrom, l.make("121"), -1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.box->objectName() + ": " + c.typed).toStdString());
+        {
+            ui::ScriptedModals boxes;
+            if (c.rows < 0)
+                boxes.expectMsg(told(c.typed), ui::vbOK, "Print Invoices", ui::vbExclamation);
+            testsupport::retype(c.box, c.typed);
+            testsupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        }
+        EXPECT_EQ(f.lvw->rowCount(), std::max(c.rows, 0));
+        if (c.rows >= 0)
+            continue;
+        // Print prints nothing and logs no run, whatever the list held.
+        f.cmdSwap->click();
+        ui::ScriptedModals boxes;
+        boxes.expectMsg(told(c.typed), ui::vbOK, "Print Invoices", ui::vbExclamation);
+        testsupport::clickOn(f.cmdRun);
+        EXPECT_TRUE(boxes.ok() && boxes.allConsumed()) << boxes.report().toStdString();
+        EXPECT_EQ(marked("Printed"), printed);
+        EXPECT_EQ(f.txtLog->toPlainText(), log);
+        EXPECT_TRUE(c.box->hasFocus());
+        c.box->setText("");
+    }
 }
 
 TEST_P(PrintTestBoth, WithNoInvoicesOfTheKindTheRangeReadsNil)

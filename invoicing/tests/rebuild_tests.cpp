@@ -11,6 +11,8 @@
 #include "invoicing/rebuild.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
+#include "testsupport/user.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <map>
 
 using namespace invtest;
 using testsupport::click;
@@ -258,7 +261,8 @@ TEST_P(RebuildBoth, InvoicePicker)
     }
 }
 
-// The number typed loads the invoice at each key; one not on file disables Generate.
+// The number typed loads the invoice at each key; one not on file, or text naming none, disables
+// Generate.
 TEST_P(RebuildBoth, FormLoadsTheInvoiceTyped)
 {
     invoicing::frmInvRebuild f;
@@ -270,7 +274,7 @@ TEST_P(RebuildBoth, FormLoadsTheInvoiceTyped)
         const char* ref;
         const char* name;
     };
-    const Case cases[] = {{"1", true, "ACME", "Acme Ltd"}, {"12", false, "", ""}, {"2x", true, "BETA", "Beta Ltd"},
+    const Case cases[] = {{"1", true, "ACME", "Acme Ltd"}, {"12", false, "", ""}, {"2x", false, "", ""},
                           {"", false, "", ""}, {"3", true, "HOUSE", "Cash Sales"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -293,6 +297,76 @@ TEST_P(RebuildBoth, FormLoadsTheInvoiceTyped)
     EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
     EXPECT_EQ(f.txtInvNo->text(), "2");
     EXPECT_EQ(f.cboRef->currentText(), "BETA");
+}
+
+// The number box names an invoice as a ticket box names a ticket: a whole number or nothing,
+// "1,234" being 1234. Typed key by key, text that names no invoice loads nothing, empties the
+// boxes and leaves Generate off as an empty box does, the notice line saying why; Generate
+// (clicked or Alt+G) then rebuilds nothing. The leading number loaded: "7x", "7.4" and
+// "7 OR 1=1" loaded invoice 7, "1e3" 1000 and "1,234" 1, and Generate rebuilt it.
+TEST_P(RebuildBoth, TheNumberBoxNamesAnInvoiceByAWholeNumberOnly)
+{
+    for (const auto& [number, ref] : {std::pair{7, "BETA"}, {1000, "ACME"}, {1234, "BETA"}})
+        db().Execute("INSERT INTO Inv_Hdr (InvoiceNumber, InvoiceDate, ACRef) VALUES (?, '15/03/2026', ?)",
+                     {Variant(number), Variant(ref)});
+    const QString notice = "Invoice Number must be a whole number !";
+    invoicing::frmInvRebuild f;
+    testsupport::showActive(&f);
+    f.txtFrom->setText("01/03/2026");
+    f.txtTo->setText("31/03/2026");
+    const QStringList before = snapshot();
+    const QString log = f.txtLog->toPlainText();
+
+    // What a key leaves on screen: the invoice loaded (0 for none) and whether the notice shows.
+    const std::map<int, std::pair<QString, QString>> customers = {
+        {0, {"", ""}}, {1, {"ACME", "Acme Ltd"}}, {2, {"BETA", "Beta Ltd"}}, {7, {"BETA", "Beta Ltd"}}, {1234, {"BETA", "Beta Ltd"}}};
+    const auto shows = [&](int invoice, bool told) {
+        EXPECT_EQ(f.cmdRun->isEnabled(), invoice != 0);
+        EXPECT_EQ(f.cboRef->currentText(), customers.at(invoice).first);
+        EXPECT_EQ(f.txtCustName->text(), customers.at(invoice).second);
+        EXPECT_EQ(f.txtInvDt->text().isEmpty(), invoice == 0);
+        EXPECT_EQ(f.txtDisp->text(), told ? notice : "");
+    };
+    {
+        SCOPED_TRACE("1,234 key by key");
+        testsupport::retype(f.txtInvNo, "1");
+        shows(1, false);
+        for (const char* key : {",", "2", "3"}) {
+            SCOPED_TRACE(key);
+            testsupport::typeKeys(key);
+            shows(0, true);
+        }
+        testsupport::typeKeys("4");
+        shows(1234, false);
+    }
+
+    struct Case {
+        QString typed;
+        int invoice; // loaded; 0 for none
+    };
+    std::vector<Case> cases = {{"1,234", 1234}, {" 2 ", 2}, {"7", 7},   {"7 OR 1=1", 0}, {"7x", 0},
+                               {"7.4", 0},      {"1e3", 0}, {"1,2", 0}, {"1,23", 0},     {"-2", 0},
+                               {"+2", 0},       {"&H7", 0}, {"7;", 0},  {"0", 0}};
+    for (const auto& l : testsupport::LookAlikes())
+        cases.push_back({l.make("7"), 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        testsupport::retype(f.txtInvNo, c.typed);
+        EXPECT_EQ(f.txtInvNo->text(), c.typed);
+        shows(c.invoice, c.invoice == 0);
+        if (c.invoice != 0)
+            continue;
+        // Generate rebuilds nothing, and no box comes.
+        ui::ScriptedModals m;
+        testsupport::clickOn(f.cmdRun);
+        testsupport::pressKey(Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(m.ok() && m.allConsumed()) << m.report().toStdString();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(f.txtLog->toPlainText(), log);
+    }
+    // An emptied box is no mistake: nothing loaded, nothing told.
+    testsupport::retype(f.txtInvNo, "");
+    shows(0, false);
 }
 
 // Generate refuses an empty period and a date that is none, then runs; Close writes the log.

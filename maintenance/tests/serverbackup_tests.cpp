@@ -2,6 +2,7 @@
 // before an archive generation is replaced, against the tests' own PostgreSQL server.
 #include "maintenance/backup.h"
 #include "maintenance/tests/archive_names.h"
+#include "maintenance/tests/office_role.h"
 #include "maintenance/tests/restore_then.h"
 
 #include "db/db.h"
@@ -233,61 +234,6 @@ TEST(BackupCheckScratchDatabases, OnlyMarkedLeftoversOfRunsThatAreGoneGo)
     EXPECT_TRUE(serverDatabaseExists(other)) << "another company's scratch database is its own";
 }
 
-// A role of the tests' server as the README sets one up for the office: it logs in and makes
-// databases, and is no superuser. What it owns is dropped with it at the end.
-class OfficeRole {
-public:
-    OfficeRole()
-        : m_maintenance(testsupport::ServerMaintenanceUri()),
-          m_name(QStringLiteral("cv_office_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
-    {
-        testsupport::ExecOnServer(m_maintenance, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(m_name));
-    }
-    ~OfficeRole()
-    {
-        try {
-            schema::ServerSession s(m_maintenance);
-            for (const QStringList& row : s.Rows(QStringLiteral("SELECT datname FROM pg_database WHERE datdba = "
-                                                                "(SELECT oid FROM pg_roles WHERE rolname = $1)"),
-                                                 {m_name}))
-                s.Exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(s.Quote(row.at(0))));
-            s.Exec(QStringLiteral("DROP ROLE %1").arg(m_name));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "cannot drop the role " << m_name.toStdString() << ": " << e.what();
-        }
-    }
-    OfficeRole(const OfficeRole&) = delete;
-    OfficeRole& operator=(const OfficeRole&) = delete;
-
-    // The server name of a database, connecting as this role.
-    QString uri(const QString& database) const
-    {
-        QUrl url(m_maintenance);
-        url.setUserName(m_name);
-        return schema::WithServerDatabase(url.toString(), database);
-    }
-    // Makes a database as this role, holding rows rows in its table t.
-    QString make(const QString& database, int rows) const
-    {
-        const QString made = uri(database);
-        schema::CreateServerDatabase(made);
-        schema::ServerSession(made).Exec(QStringLiteral("CREATE TABLE t AS SELECT g FROM generate_series(1, %1) g").arg(rows));
-        return made;
-    }
-
-private:
-    QString m_maintenance;
-    QString m_name;
-};
-
-QString randomTag(int length)
-{
-    QString tag;
-    for (int i = 0; i < length; ++i)
-        tag += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
-    return tag;
-}
-
 // The company's own scratch databases on the server now: named with its prefix and carrying the
 // mark of a backup run.
 QStringList markedScratches(const QString& company)
@@ -472,6 +418,53 @@ TEST(ServerBackupAsAnOfficeRole, AScratchDatabaseLeftIsToldAndTheNextBackupDrops
     EXPECT_EQ(DumpServerDatabase(company, dump, &again), QString());
     EXPECT_EQ(again, QString());
     EXPECT_EQ(checkDatabases(company), QStringList()) << "the next backup dropped what the last one left";
+}
+
+// A leftover of a run that is gone which the server will not let this run drop is told: named,
+// with what the server said and where the README says how to remove it by hand. The check stands
+// and the leftover stays as it is. One another role made ("must be owner"), one of the office's
+// own that a superuser's session is in ("being accessed by other users"). Only the program's
+// error output said so.
+TEST(ServerBackupAsAnOfficeRole, ALeftoverItMayNotDropIsToldWithTheReadmesAdvice)
+{
+    OfficeRole office;
+    const QString company = office.make(QStringLiteral("leftover_") + randomTag(6), 3);
+    const QString super = testsupport::ServerMaintenanceUri();
+    const QString anothers = schema::ServerDatabaseName(BackupCheckDatabase(company));
+    struct DropAtEnd {
+        QString super, name;
+        ~DropAtEnd()
+        {
+            testsupport::ExecOnServer(super, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        }
+    } dropAnothers{super, anothers};
+    makeDatabase(schema::WithServerDatabase(super, anothers));
+    markAsScratch(schema::WithServerDatabase(super, anothers), company);
+    const QString heldUri = BackupCheckDatabase(company);
+    const QString held = schema::ServerDatabaseName(heldUri);
+    makeDatabase(heldUri);
+    markAsScratch(heldUri, company);
+    const schema::ServerSession superuserInIt(schema::WithServerDatabase(super, held));
+
+    QTemporaryDir dir;
+    QString left;
+    EXPECT_EQ(DumpServerDatabase(company, dir.filePath(QStringLiteral("cv.pgdump")), &left), QString()) << "the dump is made and checked";
+    const QStringList lines = left.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2) << left.toStdString();
+    for (const auto& [name, said] : {std::pair{anothers, QStringLiteral("must be owner of database")},
+                                     std::pair{held, QStringLiteral("is being accessed by other users")}}) {
+        SCOPED_TRACE(said.toStdString());
+        const QStringList told = lines.filter(QStringLiteral("The backup check's scratch database %1 on the server, left by an "
+                                                             "earlier run, could not be dropped (").arg(name));
+        ASSERT_EQ(told.size(), 1) << left.toStdString();
+        EXPECT_TRUE(told.first().contains(said)) << told.first().toStdString();
+        EXPECT_TRUE(told.first().endsWith(QStringLiteral("The README, under Backups, tells how an administrator removes a leftover "
+                                                         "scratch database by hand, and what to do when the server refuses the drop.")))
+            << told.first().toStdString();
+    }
+    QStringList both{anothers, held};
+    both.sort();
+    EXPECT_EQ(markedScratches(company), both) << "both stay as they were";
 }
 
 // The archive holds the checked dump beside the files; a server database that cannot be dumped

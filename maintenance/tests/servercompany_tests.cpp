@@ -9,6 +9,7 @@
 #include "maintenance/frmBackup.h"
 #include "maintenance/tests/archive_names.h"
 #include "maintenance/tests/filemode.h"
+#include "maintenance/tests/office_role.h"
 #include "maintenance/updatedb.h"
 #include "schema/companydb.h"
 #include "schema/schema.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -98,13 +100,13 @@ protected:
         ResetProgramState();
         core::Subsystems().Clear();
         sys::SetSettingsFolder(m_settings.path());
-        schema::CreateCompanyDatabases(folder(), true, sdb.uri());
+        schema::CreateCompanyDatabases(folder(), true, companyUri());
         gStationID = QStringLiteral("STN1");
         gAppPath = folder();
         gIniFile = folder() + QStringLiteral("corvane.ini");
         gDataDir = folder();
         gDataLocation = folder();
-        gDBFile = sdb.uri();
+        gDBFile = companyUri();
         gMiscDBFile = schema::MiscDatabaseName(folder(), gDBFile);
         gCoShortName = QStringLiteral("North Yard");
         gBakUpDir = folder() + QStringLiteral("bak");
@@ -120,6 +122,8 @@ protected:
         ResetProgramState();
         sys::SetSettingsFolder(QString());
     }
+    // The company database's server name: one on the tests' server, made as its superuser.
+    virtual QString companyUri() { return sdb.uri(); }
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
     QString archive(int n) const { return gBakUpDir + QStringLiteral("/northyard%1.crb").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -157,7 +161,7 @@ protected:
     }
     bool fieldStillThere()
     {
-        auto d = db::Database::Open(sdb.uri());
+        auto d = db::Database::Open(companyUri());
         const bool there = d->TableDefs()["PmtTypes"].Fields().Contains("OldNote");
         d->Close();
         return there;
@@ -356,6 +360,70 @@ TEST_F(ServerCompanyTest, UpdateDatabaseAddsWhatIsMissingAndDumpsBeforeDeletingD
     const QString second = QString::fromUtf8(readFile(folder() + "db_update.log"));
     EXPECT_FALSE(second.contains(" Index, ")) << second.toStdString();
     EXPECT_FALSE(second.contains(" created in ")) << second.toStdString();
+}
+
+// The same company made by, and run as, a role such as the README sets up for the office.
+class ServerCompanyOfAnOfficeRole : public ServerCompanyTest {
+protected:
+    QString companyUri() override { return office.uri(QStringLiteral("north_yard_") + m_tag); }
+    OfficeRole office;
+    const QString m_tag = randomTag(8);
+};
+
+// Update Database whose dump's check finds leftovers of an earlier check that the server will not
+// let it drop, one another role made ("must be owner") and one a superuser's session is in ("being
+// accessed by other users"), goes on as before; its box and db_update.log name each, say what
+// the server said and point to the README's advice. The run ended as if nothing had been left,
+// only the program's error output telling.
+TEST_F(ServerCompanyOfAnOfficeRole, UpdateDatabaseTellsOfACheckDatabaseLeftThatItCannotDrop)
+{
+    const QString super = testsupport::ServerMaintenanceUri();
+    const QString company = schema::ServerDatabaseName(gDBFile);
+    // Marked as a run of the company marks its scratch database, by whoever may.
+    auto makeMarked = [&](const QString& maker) {
+        const QString name = schema::ServerDatabaseName(maintenance::BackupCheckDatabase(gDBFile));
+        schema::ServerSession s(schema::WithServerDatabase(maker, QStringLiteral("postgres")));
+        s.Exec(QStringLiteral("CREATE DATABASE %1").arg(s.Quote(name)));
+        s.Exec(s.Value(QStringLiteral("SELECT format('COMMENT ON DATABASE %I IS %L', $1::text, $2::text)"),
+                       {name, maintenance::BackupCheckMark(name, company)}));
+        return name;
+    };
+    const QString anothers = makeMarked(super);
+    struct DropAtEnd {
+        QString super, name;
+        ~DropAtEnd()
+        {
+            testsupport::ExecOnServer(super, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        }
+    } dropAnothers{super, anothers};
+    const QString held = makeMarked(gDBFile);
+    const schema::ServerSession superuserInIt(schema::WithServerDatabase(super, held));
+    fieldHoldingData();
+
+    ui::ScriptedModals script;
+    script.expectMsg("Fields that held data have been deleted from " + gDBFile, ui::vbOK, "Update Database");
+    maintenance::UpdateDatabase();
+    EXPECT_TRUE(script.ok() && script.allConsumed()) << script.report().toStdString();
+    EXPECT_FALSE(fieldStillThere()) << "the update went on";
+    const QString told = script.log().join('\n');
+    const QStringList log = QString::fromUtf8(readFile(folder() + "db_update.log")).remove('\r').split('\n');
+    for (const auto& [name, said] : {std::pair{anothers, QStringLiteral("must be owner of database")},
+                                     std::pair{held, QStringLiteral("is being accessed by other users")}}) {
+        SCOPED_TRACE(said.toStdString());
+        const QString opening = "The backup check's scratch database " + name + " on the server, left by an earlier run, could not be dropped (";
+        const QString advice = "The README, under Backups, tells how an administrator removes a leftover scratch database by hand";
+        const qsizetype at = told.indexOf(opening);
+        ASSERT_GE(at, 0) << told.toStdString();
+        const QString inBox = told.mid(at, told.indexOf(advice, at) + advice.size() - at);
+        EXPECT_TRUE(inBox.contains(said) && inBox.endsWith(advice)) << told.toStdString();
+        const QStringList lines = log.filter(opening);
+        ASSERT_EQ(lines.size(), 1) << log.join('\n').toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d The backup check").match(lines.first()).hasMatch())
+            << lines.first().toStdString();
+        EXPECT_TRUE(lines.first().contains(said) && lines.first().contains(advice)) << lines.first().toStdString();
+    }
+    schema::ServerSession s(schema::WithServerDatabase(super, QStringLiteral("postgres")));
+    EXPECT_EQ(s.Value("SELECT count(*) FROM pg_database WHERE datname IN ($1, $2)", {anothers, held}), "2") << "both are left as they are";
 }
 
 // Update Database stopped while it writes its dump, by the dump program failing part way or by
