@@ -265,13 +265,39 @@ bool ReadsAsFormula(const QString& text)
 
 namespace {
 
-// Characters nothing shows that carry no category of their own among the controls and formats:
-// variation selectors, the combining grapheme joiner, fillers.
-bool defaultIgnorable(char32_t c)
+// Whether a key may hold c: printable ASCII, the letters of the Latin, Greek and Cyrillic
+// alphabets (their old and phonetic letters left out), and the punctuation and signs of Latin-1,
+// of General Punctuation and the currency signs. A server's case-blind compare passes over, or
+// takes for a plainer one, nearly every other character where a file company's compare sees it
+// as it is: marks (Hebrew accents), a tatweel, digits of other scripts, blanks other than the
+// space, enclosed letters, final forms, kana of either kind, Thai vowels before their consonant.
+// Two keys made of these are the same key on a server only where they differ in letter case.
+bool keyCharacter(char32_t c)
 {
-    return c == 0x034F || c == 0x115F || c == 0x1160 || (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
-           c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0x1D173 && c <= 0x1D17A) ||
-           (c >= 0xE0000 && c <= 0xE0FFF);
+    if (c < 0x80)
+        return c >= 0x20 && c != 0x7F;
+    const auto in = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Other:
+        return in(0x00C0, 0x024F) || in(0x0370, 0x052F) || in(0x1E00, 0x1FFF);
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return in(0x00A0, 0x00FF) || in(0x2010, 0x205F) || in(0x20A0, 0x20CF);
+    default: // marks, numbers, blanks, modifier letters, controls, formats, the unassigned
+        return false;
+    }
 }
 
 } // namespace
@@ -281,21 +307,9 @@ bool HasLookAlikeCharacters(const QString& text)
     // A plainer character stands for it, or the text is not in its composed form.
     if (text.normalized(QString::NormalizationForm_KC) != text)
         return true;
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
+    for (const char32_t c : text.toUcs4())
+        if (!keyCharacter(c))
             return true;
-        default:
-            if (defaultIgnorable(c))
-                return true;
-        }
-    }
     return false;
 }
 

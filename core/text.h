@@ -63,9 +63,12 @@ bool IsUkPostcode(const QString& text);
 
 // Whether a key (a customer or supplier reference, a user name) holds a character that makes a
 // look-alike of another key: a control or format character (a zero-width space, a direction
-// mark), another character nothing shows, or one a plainer character stands for (full-width
-// letters, a no-break space, ligatures). A server's case-blind compare passes over some of these
-// where a file company's does not, so such a key is neither looked up nor stored.
+// mark), another character nothing shows, one a plainer character stands for (full-width
+// letters, a no-break space, ligatures), or any other character but printable ASCII, the letters
+// of the Latin, Greek and Cyrillic alphabets and the common punctuation and signs (a Hebrew
+// accent, a tatweel, Arabic-Indic digits, the Ogham space mark). A server's case-blind compare
+// passes over such characters or takes them for others where a file company's does not, so such
+// a key is neither looked up nor stored.
 bool HasLookAlikeCharacters(const QString& text);
 // What the user is told of such a key: "<caption> may not hold invisible or full-width characters !"
 QString LookAlikeRefusal(const QString& caption);

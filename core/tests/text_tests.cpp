@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include "testsupport/lookalikes.h"
 #include "ui/scripted.h"
 
 #include <gtest/gtest.h>
@@ -306,7 +307,10 @@ TEST(TextPostcode, IsUkPostcode)
 }
 
 // Keys that would pass for another on a server's case-blind compare: invisible characters,
-// direction marks, full-width letters, a no-break space, a ligature, a decomposed accent.
+// direction marks, full-width letters, a no-break space, a ligature, a decomposed accent, and
+// the other characters that compare passes over or takes for another: a key keeps printable
+// ASCII, the letters of the Latin, Greek and Cyrillic alphabets and the common punctuation and
+// signs.
 TEST(TextKeys, LookAlikeCharactersInAKey)
 {
     struct Case {
@@ -332,11 +336,47 @@ TEST(TextKeys, LookAlikeCharactersInAKey)
         {QStringLiteral("CAFE") + QChar(0x0301), true}, // E and a combining accent
         {QStringLiteral("A") + QChar(0x2028) + QStringLiteral("B"), true}, // line separator
         {QString::fromUcs4(U"A\U000E0041"), true}, // a tag character
+        // Letters, digits and blanks as a key is typed in this country, and the punctuation and
+        // signs around them.
+        {QString::fromUcs4(U"\u00D6X12 \u00C4BC"), false},
+        {QString::fromUcs4(U"\u00E9a12 \u00F1\u00F1\u0153"), false},
+        {QString::fromUcs4(U"\u0141\u00D3D\u0179 \u0218TEFAN STRA\u00DFE"), false},
+        {QString::fromUcs4(U"\u0391\u0398\u0397\u039D\u0391 \u03C2 \u041C\u041E\u0421\u041A\u0412\u0410"), false},
+        {QString::fromUcs4(U"ST MARY\u2019S \u2013 \u00A35 \u20AC10 \u00B0 \u00A7 \u00BFQU\u00C9?"), false},
+        // Characters a server's compare passes over or takes for another (a plainer letter or
+        // digit, or another character that the key box takes): other scripts' digits, marks,
+        // spacing marks, modifier letters, other blanks, enclosed letters, Hebrew final forms,
+        // kana, Thai vowels written before their consonant, radicals, Latin and Cyrillic letters
+        // kept for old texts.
+        {QString::fromUcs4(U"ACME\u0660\u0661"), true},
+        {QString::fromUcs4(U"A\u0640CME01"), true},
+        {QString::fromUcs4(U"AC\u0591ME01"), true},
+        {QString::fromUcs4(U"AB12\u1680CDE"), true},
+        {QString::fromUcs4(U"Q\u0301"), true},
+        {QString::fromUcs4(U"AC\u0F3EME01"), true},
+        {QString::fromUcs4(U"AC\u07FAME01"), true},
+        {QString::fromUcs4(U"AC\u180AME01"), true},
+        {QString::fromUcs4(U"\U0001F170CME01"), true},
+        {QString::fromUcs4(U"\u05DA\u05DB"), true},
+        {QString::fromUcs4(U"\u3042\u30A2"), true},
+        {QString::fromUcs4(U"\u0E40\u0E01"), true},
+        {QString::fromUcs4(U"\u2E85\u4EBB"), true},
+        {QString::fromUcs4(U"K\uA79BSE"), true},
+        {QString::fromUcs4(U"\uA7C1"), true},
+        {QString::fromUcs4(U"\u1C82\uA668"), true},
+        {QString::fromUcs4(U"ACME\u2780"), true},
+        // And whatever else lies outside the letters, punctuation and signs a key keeps.
+        {QString::fromUcs4(U"ACME\u2192"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(HasLookAlikeCharacters(c.text), c.lookAlike);
     }
+    for (const auto* table : {&testsupport::LookAlikes(), &testsupport::ServerLookAlikes()})
+        for (const auto& t : *table) {
+            SCOPED_TRACE(t.name);
+            EXPECT_TRUE(HasLookAlikeCharacters(t.make(QStringLiteral("AB12 CDE"))));
+        }
     EXPECT_EQ(LookAlikeRefusal("Reference"), "Reference may not hold invisible or full-width characters !");
 }
 

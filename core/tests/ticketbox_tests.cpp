@@ -62,6 +62,7 @@ TEST(TicketBox, ASaveTakesOnlyAWholeNumber)
         {"\u00A01", std::nullopt},
         {"1\u2007", std::nullopt},
         {"1\u3000", std::nullopt},
+        {"1\u1680", std::nullopt},
         {"1\u200B", std::nullopt},
         {"\uFF11", std::nullopt},
     };

@@ -6,12 +6,14 @@
 #include "cust_fixture.h"
 
 #include "core/globals.h"
+#include "core/text.h"
 #include "db/db.h"
 #include "refdata/customercache.h"
 #include "ui/scripted.h"
 #include "testsupport/backends.h"
 #include "testsupport/company_fixture.h"
 #include "testsupport/coverage.h"
+#include "testsupport/lookalikes.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -241,6 +243,44 @@ TEST_P(CustDataTestBoth, SaveStoresWhatTheFormHolds)
     EXPECT_EQ(scalar("SELECT Bal FROM Customers").toDouble(), 7.25);
     EXPECT_EQ(scalar("SELECT LastSO FROM Customers").toLong(), 42);
     EXPECT_EQ(scalar("SELECT BContact FROM Customers").toString(), "New Contact");
+}
+
+// A typed reference finds the customer, is refused or is stored as a new customer alike on both
+// backends: found without its letter case, refused when it holds a character a server's compare
+// passes over or takes for a plainer one (one of each kind there is), where a file company found
+// nothing and stored a second customer under it and a server found the stored one.
+TEST_P(CustDataTestBoth, ATypedReferenceFindsIsRefusedOrIsStoredAlikeOnBothBackends)
+{
+    const QString plain = QStringLiteral("ACME 01");
+    ASSERT_EQ(SaveCustomer(db(), gStationID, customer(plain), true).outcome, SaveOutcome::Saved);
+    struct Case {
+        std::string name;
+        QString typed;
+        const char* answer;
+    };
+    std::vector<Case> cases = {
+        {"in small letters", QStringLiteral("acme 01"), "found"},
+        {"another reference", QStringLiteral("ACME 02"), "stored as new"},
+        {"an accented letter", QStringLiteral("\u00C4CME 01"), "stored as new"},
+    };
+    for (const auto& t : testsupport::ServerLookAlikes())
+        cases.push_back({t.name, t.make(plain), "refused"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = count("SELECT Count(*) FROM Customers");
+        const std::optional<CustomerDetails> found = LoadCustomer(db(), c.typed);
+        const SaveResult saved = SaveCustomer(db(), gStationID, customer(c.typed), true);
+        const long added = count("SELECT Count(*) FROM Customers") - before;
+        const char* answer = found && found->cuRef == plain && saved.outcome == SaveOutcome::Taken && added == 0 ? "found"
+                             : !found && saved.outcome == SaveOutcome::Refused && added == 0             ? "refused"
+                             : !found && saved.outcome == SaveOutcome::Saved && added == 1               ? "stored as new"
+                                                                                                         : "mixed";
+        EXPECT_STREQ(answer, c.answer) << (found ? "found " + found->cuRef.toStdString() : "nothing found") << ", save "
+                                       << int(saved.outcome) << ", " << added << " added";
+        if (QByteArray(c.answer) == "refused") {
+            EXPECT_EQ(saved.message, core::LookAlikeRefusal(QStringLiteral("Reference")));
+        }
+    }
 }
 
 TEST_P(CustDataTestBoth, BadInputIsRefusedWithTheFieldNamedAndNothingWritten)

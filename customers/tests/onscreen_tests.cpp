@@ -18,6 +18,7 @@
 #include "db/db.h"
 #include "shell/frmMain.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "testsupport/user.h"
 #include "ui/scripted.h"
 #include "ui/ui.h"
@@ -679,20 +680,13 @@ TEST_P(OnScreenTestBoth, EveryPathThatReplacesTheRecordAsksOnce)
     }
 }
 
-// References with invisible or full-width characters name no record on either backend: the key
-// box loads nothing and says so, a save stores nothing, and the routines neither find nor store
-// them.
+// References with invisible or full-width characters, or with characters a server's compare
+// passes over or takes for others (Arabic-Indic digits, a tatweel, a Hebrew accent, the Ogham
+// space mark), name no record on either backend: the key box loads nothing and says so, a save
+// stores nothing, and the routines neither find nor store them.
 TEST_P(OnScreenTestBoth, LookAlikeReferencesAreNeitherFoundNorStored)
 {
-    const struct {
-        const char* name;
-        std::function<QString(const QString&)> make;
-    } texts[] = {
-        {"a zero-width space before", [](const QString& r) { return QChar(0x200b) + r; }},
-        {"a right-to-left mark before", [](const QString& r) { return QChar(0x200f) + r; }},
-        {"full-width letters", [](const QString& r) { return fullWidth(r); }},
-        {"a no-break space inside", [](const QString& r) { return r.left(2) + QChar(0xa0) + r.mid(2); }},
-    };
+    const auto& texts = testsupport::LookAlikes();
     const QString refusal = core::LookAlikeRefusal(QStringLiteral("Reference"));
     for (const Screen* s : screens()) {
         const long rows = count(s->table);

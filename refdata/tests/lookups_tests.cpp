@@ -1,7 +1,12 @@
 #include "refdata/lookups.h"
+#include "refdata/refrecords.h"
 
+#include "core/notice.h"
+#include "core/records.h"
+#include "core/text.h"
 #include "refdata_company.h"
 #include "testsupport/backends.h"
+#include "testsupport/lookalikes.h"
 #include "vb/vb.h"
 
 #include <QDate>
@@ -128,6 +133,54 @@ TEST_P(LookupsTestBoth, FoundValues)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
+}
+
+// A typed registration finds the lorry, is refused or is stored as a new lorry alike on both
+// backends: found without its letter case, refused by the look-up and the write when it holds a
+// character a server's compare passes over or takes for a plainer one (one of each kind there
+// is), where a file company found no lorry by it and a server found the stored one.
+TEST_P(LookupsTestBoth, ATypedRegistrationFindsIsRefusedOrIsStoredAlikeOnBothBackends)
+{
+    const QString plain = QStringLiteral("WX19 KLM");
+    struct Case {
+        std::string name;
+        QString typed;
+        const char* answer;
+    };
+    std::vector<Case> cases = {
+        {"in small letters", QStringLiteral("wx19 klm"), "found"},
+        {"another registration", QStringLiteral("WX19 KLN"), "stored as new"},
+        {"an accented letter", QStringLiteral("W\u00D619 KLM"), "stored as new"},
+    };
+    for (const auto& t : testsupport::ServerLookAlikes())
+        cases.push_back({t.name, t.make(plain), "refused"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = count("Lorries");
+        std::string answer;
+        if (const int32_t no = GetLorryNo(db(), c.typed); no != 0) {
+            answer = no == 2 ? "found" : "found lorry " + std::to_string(no);
+        } else {
+            // Saved as Lorry Details saves a new lorry.
+            auto rs = db().OpenRecordset("SELECT * FROM Lorries WHERE LorriesNo = 0");
+            rs->AddNew();
+            Lorry l;
+            l.reg = c.typed;
+            l.compLink = 1;
+            try {
+                core::WriteRecord(*rs, l, LorryColumns());
+                rs->Update();
+                answer = count("Lorries") == before + 1 && GetLorryNo(db(), c.typed) > 2 ? "stored as new" : "stored, not found";
+            } catch (const core::Refused& e) {
+                rs->CancelUpdate();
+                answer = e.notice().text == core::LookAlikeRefusal(QStringLiteral("Reg")) ? "refused" : e.what();
+            }
+        }
+        EXPECT_EQ(answer, c.answer);
+        if (std::string(c.answer) != "stored as new") {
+            EXPECT_EQ(count("Lorries"), before);
+        }
+    }
 }
 
 TEST(StatusShortNames, EveryCode)
