@@ -652,6 +652,30 @@ public:
         EXPECT_EQ(f->tickedPositions(), aliceLines);
         return f;
     }
+    // ALICE shown here and at another station (STN2, on a connection of its own); there acts on
+    // her through that station's form first, which then closes. The form here, shown before that.
+    std::unique_ptr<frmUsers> aliceActedOnThereMeanwhile(const std::function<void(frmUsers& theirs)>& there)
+    {
+        if (!m_station2)
+            m_station2 = db::Database::Open(co->cvPath());
+        const auto atStation2 = [&](const std::function<void()>& act) {
+            std::swap(gDB, m_station2);
+            gStationID = "STN2";
+            act();
+            std::swap(gDB, m_station2);
+            gStationID = "STN1";
+        };
+        std::unique_ptr<frmUsers> theirs;
+        atStation2([&] { theirs = withAlice(); });
+        auto f = withAlice();
+        atStation2([&] {
+            showActive(theirs.get());
+            there(*theirs);
+            theirs.reset();
+        });
+        showActive(f.get());
+        return f;
+    }
     // A line of the rights list clicked and its tick changed with the space bar.
     static void toggleLine(frmUsers& f, int row)
     {
@@ -682,6 +706,7 @@ public:
 
     QList<int> aliceLines;
     int line5 = 0;
+    std::shared_ptr<db::Database> m_station2;
 };
 
 using UsersDrivenBoth = testsupport::OnBothBackends<UsersDriven>;
@@ -1019,27 +1044,11 @@ TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverWrittenOver)
          },
          true, 0, {}, {lines[0], lines[1], lines[5]}, "alice1"},
     };
-    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
-    const auto atStation2 = [&](const std::function<void()>& act) {
-        std::swap(gDB, station2);
-        gStationID = "STN2";
-        act();
-        std::swap(gDB, station2);
-        gStationID = "STN1";
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetAlice();
         WriteUser("BOB", "", MakeRightsString(lines.constLast(), {lines[2]}), lines);
-        std::unique_ptr<frmUsers> theirs;
-        atStation2([&] { theirs = withAlice(); });
-        auto f = withAlice();
-        atStation2([&] {
-            showActive(theirs.get());
-            c.there(*theirs);
-            theirs.reset();
-        });
-        showActive(f.get());
+        auto f = aliceActedOnThereMeanwhile(c.there);
         if (c.ticked)
             toggleLine(*f, 5);
         const QStringList before = stored();
@@ -1108,26 +1117,10 @@ TEST_P(UsersDrivenBoth, AnotherStationsSaveOfTheUserOnScreenIsNeverDeleted)
          },
          0, "", aliceLines, "", {-1}, ""},
     };
-    std::shared_ptr<db::Database> station2 = db::Database::Open(co->cvPath());
-    const auto atStation2 = [&](const std::function<void()>& act) {
-        std::swap(gDB, station2);
-        gStationID = "STN2";
-        act();
-        std::swap(gDB, station2);
-        gStationID = "STN1";
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetAlice();
-        std::unique_ptr<frmUsers> theirs;
-        atStation2([&] { theirs = withAlice(); });
-        auto f = withAlice();
-        atStation2([&] {
-            showActive(theirs.get());
-            c.there(*theirs);
-            theirs.reset();
-        });
-        showActive(f.get());
+        auto f = aliceActedOnThereMeanwhile(c.there);
         const QStringList before = stored();
         ui::ScriptedModals boxes;
         boxes.expectMsg("OK to Remove User: ALICE ?", ui::vbYes, deleteTitle);
