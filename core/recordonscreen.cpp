@@ -267,13 +267,13 @@ QStringList RecordOnScreen::ValuesOf(const std::vector<QWidget*>& controls)
     return texts;
 }
 
-bool RecordOnScreen::leftForTheForm(const QWidget* box, const QEvent* event) const
+bool LeftForAnotherControl(const QWidget* form, const QWidget* box, const QEvent* event)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     // Another window, a popup (the box's own list among them) or the menu bar took the focus.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
         return false;
-    if (m_hidden || !m_form || !box)
+    if (!form || !box)
         return false;
     const QWidget* to = QApplication::focusWidget();
     if (!to)
@@ -281,7 +281,12 @@ bool RecordOnScreen::leftForTheForm(const QWidget* box, const QEvent* event) con
     if (to == box || box->isAncestorOf(to))
         return false;
     // A control of another child window of the main window, or of a question, is no part of it.
-    return m_form->isAncestorOf(to);
+    return form->isAncestorOf(to);
+}
+
+bool RecordOnScreen::leftForTheForm(const QWidget* box, const QEvent* event) const
+{
+    return !m_hidden && LeftForAnotherControl(m_form, box, event);
 }
 
 bool RecordOnScreen::eventFilter(QObject* watched, QEvent* event)

@@ -168,6 +168,10 @@ private:
     bool m_hidden = false; // the form was shown and is hidden now (closing)
 };
 
+// Whether the focus box lost (event, its FocusOut) went to another control of form: not to
+// another window, a popup (the box's own list among them), the menu bar, or a part of the box.
+bool LeftForAnotherControl(const QWidget* form, const QWidget* box, const QEvent* event);
+
 // The same question where no record on screen asks it (a list's save, titled by the caller):
 // "... Load the stored details again?" with Yes and No, No the default; true at Yes.
 bool TakeStored(const QString& refusal, const QString& title);

@@ -38,7 +38,7 @@ namespace {
 const QString kSubject = QStringLiteral("Recreate an Invoice");
 
 // What the notice line says while the number box holds text that names no invoice.
-QString NotAnInvoiceNumber() { return NotAWholeNumber(QStringLiteral("Invoice Number")); }
+QString NotAWholeInvoiceNumber() { return NotAWholeNumber(QStringLiteral("Invoice Number")); }
 
 } // namespace
 
@@ -120,8 +120,8 @@ void frmInvRebuild::LoadInvoiceToRebuild()
     // Told on the notice line while it stands: a box at each key would stop the typing, and "1,"
     // on the way to "1,234" is no mistake yet.
     if (!n)
-        txtDisp->setText(NotAnInvoiceNumber());
-    else if (txtDisp->text() == NotAnInvoiceNumber())
+        txtDisp->setText(NotAWholeInvoiceNumber());
+    else if (txtDisp->text() == NotAWholeInvoiceNumber())
         txtDisp->clear();
     if (!n || *n == 0)
         return;
@@ -152,7 +152,7 @@ void frmInvRebuild::cmdRun_Click()
     // anything runs.
     const std::optional<int32_t> n = WholeTicketNumber(txtInvNo->text());
     if (!n) {
-        ui::MsgBox(NotAnInvoiceNumber(), ui::vbExclamation, kSubject);
+        ui::MsgBox(NotAWholeInvoiceNumber(), ui::vbExclamation, kSubject);
         txtInvNo->setFocus();
         return;
     }

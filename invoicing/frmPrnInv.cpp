@@ -6,6 +6,7 @@
 #include "core/flatlist.h"
 #include "core/globals.h"
 #include "core/listfill.h"
+#include "core/recordonscreen.h"
 #include "core/reports.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -23,7 +24,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -277,10 +277,7 @@ bool frmPrnInv::eventFilter(QObject* watched, QEvent* e)
             LoadPrnInvList();
             // Told when the box is left for another control; not when a box or another window
             // took the focus (Print's own refusal among them).
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            const bool toAnotherWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-                || reason == Qt::MenuBarFocusReason;
-            if (!toAnotherWindow && !InvoiceRangeBound(box->text()))
+            if (LeftForAnotherControl(this, box, e) && !InvoiceRangeBound(box->text()))
                 ui::MsgBox(NotAnInvoiceNumber(box->text()), ui::vbExclamation, kSubject);
         }
         return QDialog::eventFilter(watched, e);

@@ -48,6 +48,13 @@ struct LookAlike {
     QString (*make)(const QString& plain);
 };
 
+// Characters a server's case-blind compare passes over or takes for plainer ones, where a file
+// company's compare does not; typed into boxes and put to both backends alike.
+inline const LookAlike kArabicIndicDigits{"Arabic-Indic digits", [](const QString& r) { return OtherDigits(r, 0x0660); }};
+inline const LookAlike kTatweelInside{"a tatweel inside", [](const QString& r) { return Inside(r, 1, 0x0640); }};
+inline const LookAlike kHebrewAccentInside{"a Hebrew accent inside", [](const QString& r) { return Inside(r, 2, 0x0591); }};
+inline const LookAlike kOghamSpaceMark{"the Ogham space mark for a blank", [](const QString& r) { return OtherBlank(r, 0x1680); }};
+
 // An invisible character before or inside the key, its letters full-width, a no-break space
 // inside, and characters a server's case-blind compare passes over or takes for plainer ones
 // where a file company's compare does not: digits of another script, a tatweel, a Hebrew accent,
@@ -60,10 +67,10 @@ inline const std::vector<LookAlike>& LookAlikes()
         {"a right-to-left override", [](const QString& r) { return r.left(1) + QChar(0x202e) + r.mid(1); }},
         {"full-width letters", [](const QString& r) { return FullWidth(r); }},
         {"a no-break space", [](const QString& r) { return r.left(1) + QChar(0xa0) + r.mid(1); }},
-        {"Arabic-Indic digits", [](const QString& r) { return OtherDigits(r, 0x0660); }},
-        {"a tatweel inside", [](const QString& r) { return Inside(r, 1, 0x0640); }},
-        {"a Hebrew accent inside", [](const QString& r) { return Inside(r, 2, 0x0591); }},
-        {"the Ogham space mark for a blank", [](const QString& r) { return OtherBlank(r, 0x1680); }},
+        kArabicIndicDigits,
+        kTatweelInside,
+        kHebrewAccentInside,
+        kOghamSpaceMark,
     };
     return all;
 }
@@ -74,17 +81,17 @@ inline const std::vector<LookAlike>& LookAlikes()
 inline const std::vector<LookAlike>& ServerLookAlikes()
 {
     static const std::vector<LookAlike> all = {
-        {"Arabic-Indic digits", [](const QString& r) { return OtherDigits(r, 0x0660); }},
+        kArabicIndicDigits,
         {"Devanagari digits", [](const QString& r) { return OtherDigits(r, 0x0966); }},
-        {"a tatweel inside", [](const QString& r) { return Inside(r, 1, 0x0640); }},
-        {"a Hebrew accent inside", [](const QString& r) { return Inside(r, 2, 0x0591); }},
+        kTatweelInside,
+        kHebrewAccentInside,
         {"an enclosing Cyrillic sign inside", [](const QString& r) { return Inside(r, 2, 0x0489); }},
         {"a Tibetan sign inside", [](const QString& r) { return Inside(r, 2, 0x0f3e); }},
         {"an NKo mark inside", [](const QString& r) { return Inside(r, 2, 0x07fa); }},
         {"a Mongolian nirugu inside", [](const QString& r) { return Inside(r, 2, 0x180a); }},
         {"an Arabic tail fragment inside", [](const QString& r) { return Inside(r, 2, 0xfe73); }},
         {"a musical stem inside", [](const QString& r) { return Inside(r, 2, 0x1d165); }},
-        {"the Ogham space mark for a blank", [](const QString& r) { return OtherBlank(r, 0x1680); }},
+        kOghamSpaceMark,
         {"negative squared letters",
          [](const QString& r) {
              QString out;
